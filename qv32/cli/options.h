@@ -1,0 +1,30 @@
+// The qv32 command line.
+#ifndef QV32_CLI_OPTIONS_H
+#define QV32_CLI_OPTIONS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv32 {
+
+struct Options {
+    std::string file;              // "-" for standard input
+    std::string module;            // empty: the module beside the program
+    std::string command = "QVIndent";
+    bool inPlace = false;
+    std::string output;            // empty: standard output
+    std::optional<size_t> cursor;
+    std::optional<std::pair<size_t, size_t>> selection;
+    bool help = false;
+    bool version = false;
+};
+
+// Returns false with `error` set for a command line that cannot be used.
+bool ParseOptions(const std::vector<std::string> &args, Options *options, std::string *error);
+
+extern const char kUsage[];
+
+} // namespace qv32
+
+#endif

@@ -1,0 +1,76 @@
+#include "file_table.h"
+
+#include <sys/stat.h>
+
+namespace qv32 {
+
+FileTable::~FileTable()
+{
+    for (auto &entry : files_)
+        std::fclose(entry.second);
+}
+
+int FileTable::Open(const std::string &name, int mode)
+{
+    if (mode != 0 && mode != 1)
+        return -1;
+    FILE *file = std::fopen(name.c_str(), mode == 0 ? "rb" : "wb");
+    if (file == nullptr)
+        return -1;
+    const int handle = next_++;
+    files_[handle] = file;
+    return handle;
+}
+
+long FileTable::Size(int handle) const
+{
+    auto it = files_.find(handle);
+    if (it == files_.end())
+        return -1;
+    struct stat info;
+    if (fstat(fileno(it->second), &info) != 0)
+        return -1;
+    return static_cast<long>(info.st_size);
+}
+
+int FileTable::Close(int handle)
+{
+    auto it = files_.find(handle);
+    if (it == files_.end())
+        return -1;
+    const int result = std::fclose(it->second) == 0 ? 0 : -1;
+    files_.erase(it);
+    return result;
+}
+
+bool ReadWholeFile(const std::string &name, std::string *text)
+{
+    FILE *file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::string content;
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && info.st_size > 0)
+        content.reserve(static_cast<size_t>(info.st_size));
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        content.append(chunk, got);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    if (ok)
+        text->swap(content);
+    return ok;
+}
+
+bool WriteWholeFile(const std::string &name, const std::string &text)
+{
+    FILE *file = std::fopen(name.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+} // namespace qv32

@@ -1,0 +1,90 @@
+#include "session.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "platform.h"
+
+namespace qv32 {
+namespace {
+
+Session *current = nullptr;
+
+bool IsRegularFile(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+Session::Session() : wait(platform::StderrIsTerminal())
+{
+    programPath = platform::ProgramPath();
+    frame = platform::CreateFrameWindow("QV32");
+    current = this;
+}
+
+Session::~Session()
+{
+    if (module != nullptr)
+        platform::UnloadModule(module);
+    platform::DestroyFrameWindow(frame);
+    if (current == this)
+        current = nullptr;
+}
+
+Session &CurrentSession()
+{
+    if (current == nullptr) {
+        std::fputs("qv32: a host operation was called with no host session\n", stderr);
+        std::abort();
+    }
+    return *current;
+}
+
+bool LoadModule(Session &session, const std::string &path, std::string *error)
+{
+    if (!IsRegularFile(path)) {
+        *error = path + ": no such module file";
+        return false;
+    }
+    std::string reason;
+    void *module = platform::LoadModule(path, &reason);
+    if (module == nullptr) {
+        *error = path + ": not a loadable module: " + reason;
+        return false;
+    }
+    void *hook = platform::FindExport(module, "_init");
+    if (hook == nullptr) {
+        platform::UnloadModule(module);
+        *error = path + ": the module has no _init export";
+        return false;
+    }
+    session.module = module;
+    session.declarationErrors.clear();
+    reinterpret_cast<void (*)()>(hook)();
+    if (!session.declarationErrors.empty()) {
+        *error = path + ": " + session.declarationErrors.front();
+        return false;
+    }
+    return true;
+}
+
+CommandRun RunCommand(Session &session, const std::string &name)
+{
+    CommandRun run;
+    auto it = session.commands.find(name);
+    if (it == session.commands.end())
+        return run;
+    run.found = true;
+    run.result = reinterpret_cast<int (*)()>(it->second)();
+    session.strings.EndCommand();
+    run.stringFaults = session.strings.TakeFaults();
+    const size_t openFiles = session.files.OpenCount();
+    if (openFiles > 0)
+        run.stringFaults.push_back(std::to_string(openFiles) + " file handle(s) left open");
+    return run;
+}
+
+} // namespace qv32

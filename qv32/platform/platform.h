@@ -1,0 +1,46 @@
+// What the host needs from the operating system, with one implementation
+// per platform: the program's own path, running a command line, loading a
+// module, and the frame window that gets the focus back.
+#ifndef QV32_PLATFORM_PLATFORM_H
+#define QV32_PLATFORM_PLATFORM_H
+
+#include <string>
+
+#include "window.h"
+
+namespace platform {
+
+// The running program's absolute path.
+std::string ProgramPath();
+std::string CurrentDirectory();
+// How this platform writes paths: whether they have drives, and the separator.
+bool PathsHaveDrives();
+char PathSeparator();
+// The file name a module has here ("QVINDENT.so", "QVINDENT.dll").
+std::string ModuleFileName();
+
+// Runs a command line in the current directory until it finishes. Returns
+// the exit status of what it started, or -1 when it could not be run.
+int RunCommandLine(const std::string &line);
+
+// Returns null and sets `error` (the reason, without the file name) when
+// the module cannot be loaded.
+void *LoadModule(const std::string &path, std::string *error);
+void *FindExport(void *module, const std::string &name);
+void UnloadModule(void *module);
+
+WindowHandle CreateFrameWindow(const std::string &title);
+void DestroyFrameWindow(WindowHandle window);
+WindowHandle FocusedWindow();
+
+bool StderrIsTerminal();
+// Standard input and output carry the buffer's bytes unchanged.
+void UseBinaryStandardStreams();
+
+// Replaces `path` with `text` so that a reader sees either the old file or
+// the new one whole, keeping the file's permissions.
+bool ReplaceFileAtomically(const std::string &path, const std::string &text, std::string *error);
+
+} // namespace platform
+
+#endif
