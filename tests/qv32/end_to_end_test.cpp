@@ -1,0 +1,153 @@
+// The real module in the real host core, with a formatter fixture standing
+// in the host's folder and a scratch folder as the current directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "scratch.h"
+#include "session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kOpenWarning[] = "Unable to open WINDENT.EXE output file. ";
+const char kEmptyWarning[] = "WINDENT.EXE produced an empty output file. ";
+const char kMessy[] = "int main() {\n        int a;\n  return a;\n}\n";
+const char kFlat[] = "int main() {\nint a;\nreturn a;\n}\n";
+
+class HostWithModule : public testing::Test {
+protected:
+    // Puts the host's program, and the formatter fixture when asked, into a
+    // folder of the scratch area.
+    void Install(const std::string &folder, bool withFormatter)
+    {
+        hostDirectory = scratch.Path() / "programs" / folder;
+        fs::create_directories(hostDirectory);
+        if (withFormatter)
+            fs::copy_file(QV_WINDENT_FIXTURE, hostDirectory / "windent.exe");
+    }
+
+    void Start(const std::string &text)
+    {
+        session = std::make_unique<qv32::Session>();
+        session->echoWarnings = false;
+        session->programPath = (hostDirectory / "qv32").string();
+        session->buffer = qv32::Buffer(text);
+        std::string error;
+        ASSERT_TRUE(qv32::LoadModule(*session, QV_MODULE_FILE, &error)) << error;
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        unsetenv("WINDENT_FIXTURE");
+        unsetenv("WINDENT_FIXTURE_LOG");
+    }
+
+    // What every path must leave: no temporary file, no live string, no
+    // open handle, and the focus on the frame window.
+    void ExpectSettled(const qv32::CommandRun &run)
+    {
+        EXPECT_EQ(scratch.Files(), std::set<std::string>{});
+        EXPECT_EQ(run.stringFaults, std::vector<std::string>{});
+        EXPECT_EQ(platform::FocusedWindow(), session->frame);
+    }
+
+    Scratch scratch;
+    fs::path hostDirectory;
+    std::unique_ptr<qv32::Session> session;
+};
+
+struct Case {
+    std::string name;
+    const char *fixture;            // null: no formatter installed
+    std::string text;
+    std::optional<std::pair<size_t, size_t>> selection;
+    const char *staleOutput;        // an output file left before the call
+    int result;
+    std::vector<std::string> warnings;
+    std::string expected;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+class Outcome : public HostWithModule, public testing::WithParamInterface<Case> {};
+
+TEST_P(Outcome, LeavesTheTextTheResultAndNothingBehind)
+{
+    const Case &c = GetParam();
+    Install("QV Editor (x86)", c.fixture != nullptr);
+    if (c.fixture)
+        setenv("WINDENT_FIXTURE", c.fixture, 1);
+    if (c.staleOutput)
+        WriteFile("a0x2y4z6.222", c.staleOutput);
+    Start(c.text);
+    const size_t cursor = c.text.size() / 3;
+    session->buffer.SetCursor(cursor);
+    if (c.selection)
+        session->buffer.Select(c.selection->first, c.selection->second);
+
+    const qv32::CommandRun run = qv32::RunCommand(*session, "QVIndent");
+
+    ASSERT_TRUE(run.found);
+    EXPECT_EQ(run.result, c.result);
+    EXPECT_EQ(session->warnings, c.warnings);
+    EXPECT_EQ(session->buffer.Text(), c.expected);
+    EXPECT_EQ(session->buffer.SavedPositions(), 0u);
+    if (c.result == 0) {
+        EXPECT_EQ(session->buffer.Cursor(), cursor);
+        EXPECT_EQ(session->buffer.HasSelection(), c.selection.has_value());
+    }
+    ExpectSettled(run);
+}
+
+const std::string kStale = "stale output of an earlier run\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Formatter, Outcome,
+    testing::Values(
+        Case{"SucceedsWithoutSelection", "flatten", kMessy, std::nullopt, nullptr, 1, {}, kFlat},
+        Case{"SucceedsOnTheWholeBufferWithPartOfItSelected", "flatten", kMessy, std::make_pair(13, 24), nullptr, 1,
+             {}, kFlat},
+        Case{"SucceedsOnCrlfText", "flatten", "a\r\n   b\r\n", std::nullopt, nullptr, 1, {}, "a\r\nb\r\n"},
+        Case{"OutputIsUsedWhateverTheExitStatus", "write-then-fail", kMessy, std::nullopt, nullptr, 1, {}, kFlat},
+        Case{"FormatterMissing", nullptr, kMessy, std::nullopt, nullptr, 0, {kOpenWarning}, kMessy},
+        Case{"FormatterMissingWithSelection", nullptr, kMessy, std::make_pair(2, 9), nullptr, 0, {kOpenWarning},
+             kMessy},
+        Case{"FormatterWritesNothing", "missing-output", kMessy, std::nullopt, nullptr, 0, {kOpenWarning}, kMessy},
+        Case{"FormatterCrashes", "crash", kMessy, std::nullopt, nullptr, 0, {kOpenWarning}, kMessy},
+        Case{"EmptyOutput", "empty", kMessy, std::nullopt, nullptr, 0, {kEmptyWarning}, kMessy},
+        Case{"EmptyBuffer", "flatten", "", std::nullopt, nullptr, 0, {kEmptyWarning}, ""},
+        Case{"StaleOutputIsNeverInserted", nullptr, kMessy, std::nullopt, kStale.c_str(), 0, {kOpenWarning},
+             kMessy},
+        Case{"StaleOutputGivesWayToTheNewOne", "flatten", kMessy, std::nullopt, kStale.c_str(), 1, {}, kFlat}),
+    [](const testing::TestParamInfo<Case> &info) { return info.param.name; });
+
+TEST_F(HostWithModule, FormatterGetsItsOwnPathAndTheTwoFilesFromAnyFolderName)
+{
+    for (const char *folder : {"plain", "QV Editor (x86)", "A&B ^x", "100% sure", "semi;colon,comma=eq"}) {
+        SCOPED_TRACE(folder);
+        Install(folder, true);
+        const fs::path log = scratch.Path() / "programs" / "argv.log";
+        fs::remove(log);
+        setenv("WINDENT_FIXTURE_LOG", log.c_str(), 1);
+        Start(kMessy);
+
+        const qv32::CommandRun run = qv32::RunCommand(*session, "QVIndent");
+
+        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(session->buffer.Text(), kFlat);
+        EXPECT_EQ(ReadFile(log), "3\n" + (hostDirectory / "windent.exe").string() + "\na0x2y4z6.111\na0x2y4z6.222\n");
+        ExpectSettled(run);
+        session.reset();
+    }
+}
+
+} // namespace
