@@ -1,0 +1,67 @@
+// windent: re-indents C-family source. The editor module starts it as
+// "windent.exe INPUT OUTPUT" in the editor's current directory.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "indenter.h"
+#include "options.h"
+
+namespace {
+
+const char kProfile[] = ".windent";
+
+int Usage(const std::string &message)
+{
+    std::fprintf(stderr, "windent: %s\nTry 'windent --help' for more information.\n", message.c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    windent::UseBinaryStandardStreams();
+    windent::Options options;
+    std::string error;
+
+    std::string profile;
+    if (std::FILE *probe = std::fopen(kProfile, "rb")) {
+        std::fclose(probe);
+        if (!windent::ReadInput(kProfile, &profile, &error)) {
+            std::fprintf(stderr, "windent: %s: cannot read: %s\n", kProfile, error.c_str());
+            return 1;
+        }
+        if (!windent::ApplyOptions(windent::ProfileWords(profile), false, &options, &error))
+            return Usage(std::string(kProfile) + ": " + error);
+    }
+    if (!windent::ApplyOptions(std::vector<std::string>(argv + 1, argv + argc), true, &options, &error))
+        return Usage(error);
+    if (options.help) {
+        std::fputs(windent::kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("windent %s\n", WINDENT_VERSION);
+        return 0;
+    }
+    if (options.files.size() != 2)
+        return Usage(options.files.size() < 2 ? "INPUT and OUTPUT are needed" : "too many files");
+
+    const std::string &input = options.files[0];
+    const std::string &output = options.files[1];
+    std::string text;
+    if (!windent::ReadInput(input, &text, &error)) {
+        std::fprintf(stderr, "windent: %s: cannot read: %s\n", input == "-" ? "standard input" : input.c_str(),
+                     error.c_str());
+        return 1;
+    }
+    const std::string result = windent::Reindent(text, options.style);
+    if (!windent::WriteOutput(output, result, &error)) {
+        std::fprintf(stderr, "windent: %s: cannot write: %s\n", output == "-" ? "standard output" : output.c_str(),
+                     error.c_str());
+        return 1;
+    }
+    return 0;
+}
