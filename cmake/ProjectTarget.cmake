@@ -9,7 +9,7 @@ endfunction()
 
 function(qv_sanitize_target target)
   target_compile_options(${target} PRIVATE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1)
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "STATIC_LIBRARY" AND NOT type STREQUAL "OBJECT_LIBRARY")
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for preset in dev sanitize; do
+for preset in release sanitize; do
   echo "== $preset"
   cmake --preset "$preset"
   cmake --build --preset "$preset"

@@ -21,18 +21,42 @@ bool IsRawPrefix(std::string_view word)
 
 bool IsStringPrefix(std::string_view word) { return word == "u8" || word == "u" || word == "U" || word == "L"; }
 
-// Operators of more than one character that matter to telling "=" and ":"
-// apart from their longer neighbours, longest first.
-const std::string_view kOperators[] = {"<<=", ">>=", "<=>", "...", "->*", "::", "->", "==", "!=", "<=",
-                                       ">=",  "&&",  "||",  "<<",  ">>",  "++", "--", "+=", "-=", "*=",
-                                       "/=",  "%=",  "&=",  "|=",  "^=",  "##", ".*"};
-
+// The length of the operator at the start of `rest`. Operators of more than
+// one character matter to telling "=", ":", "<" and ">" apart from their
+// longer neighbours.
 size_t OperatorLength(std::string_view rest)
 {
-    for (std::string_view op : kOperators)
-        if (rest.substr(0, op.size()) == op)
-            return op.size();
-    return 1;
+    const char a = rest[0];
+    const char b = rest.size() > 1 ? rest[1] : '\0';
+    const char c = rest.size() > 2 ? rest[2] : '\0';
+    switch (a) {
+    case ':': return b == ':' ? 2 : 1;
+    case '-':
+        if (b == '>')
+            return c == '*' ? 3 : 2;
+        return b == '-' || b == '=' ? 2 : 1;
+    case '+': return b == '+' || b == '=' ? 2 : 1;
+    case '&': return b == '&' || b == '=' ? 2 : 1;
+    case '|': return b == '|' || b == '=' ? 2 : 1;
+    case '<':
+        if (b == '<')
+            return c == '=' ? 3 : 2;
+        if (b == '=')
+            return c == '>' ? 3 : 2;
+        return 1;
+    case '>':
+        if (b == '>')
+            return c == '=' ? 3 : 2;
+        return b == '=' ? 2 : 1;
+    case '.':
+        if (b == '.' && c == '.')
+            return 3;
+        return b == '*' ? 2 : 1;
+    case '#': return b == '#' ? 2 : 1;
+    case '=': case '!': case '*': case '/': case '%': case '^':
+        return b == '=' ? 2 : 1;
+    default: return 1;
+    }
 }
 
 // A raw string's delimiter: at most 16 characters before "(", none of them
