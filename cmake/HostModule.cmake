@@ -14,9 +14,11 @@ function(qv_add_host_module target)
     VISIBILITY_INLINES_HIDDEN ON)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -fno-exceptions -fno-rtti)
   if(WIN32)
-    if(ARG_DEF)
-      target_sources(${target} PRIVATE ${ARG_DEF})
-    endif()
+    # The loader calls DllMain directly: no C runtime start-up code, and no
+    # runtime DLL besides the host and the system's own.
+    target_sources(${target} PRIVATE ${ARG_DEF})
+    target_link_options(${target} PRIVATE -nostdlib -Wl,-e,_DllMain@12)
+    target_link_libraries(${target} PRIVATE qv32_host_imports user32)
   else()
     set_target_properties(${target} PROPERTIES SUFFIX ".so" LINK_DEPENDS ${ARG_EXPORTS})
     target_link_options(${target} PRIVATE
@@ -25,4 +27,19 @@ function(qv_add_host_module target)
       -Wl,-init,qv_no_load_initialiser
       -Wl,-fini,qv_no_unload_finaliser)
   endif()
+endfunction()
+
+# On Windows a module imports the host operations from the executable, by
+# name, through an import library made from the host's definition file.
+function(qv_add_host_import_library)
+  set(library ${CMAKE_BINARY_DIR}/libqv32host.a)
+  set(def ${PROJECT_SOURCE_DIR}/host/QV32.def)
+  add_custom_command(OUTPUT ${library}
+    COMMAND ${CMAKE_DLLTOOL} -d ${def} -l ${library}
+    DEPENDS ${def}
+    COMMENT "Making the import library of QV32.exe")
+  add_custom_target(qv32_host_import_library DEPENDS ${library})
+  add_library(qv32_host_imports STATIC IMPORTED GLOBAL)
+  set_target_properties(qv32_host_imports PROPERTIES IMPORTED_LOCATION ${library})
+  add_dependencies(qv32_host_imports qv32_host_import_library)
 endfunction()

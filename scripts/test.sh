@@ -1,7 +1,36 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test suite from a fresh clone.
+# Configures, builds and runs every test suite from a fresh clone:
+#   release   the Linux build: module, host, formatter, end to end
+#   sanitize  the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   windows   the 32-bit Windows build, tested under Wine on a virtual display
+# Usage: scripts/test.sh [--skip-windows]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+skip_windows=0
+for arg in "$@"; do
+  case "$arg" in
+    --skip-windows) skip_windows=1 ;;
+    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    *) echo "scripts/test.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+if [ "$skip_windows" = 0 ]; then
+  missing=()
+  for tool in i686-w64-mingw32-g++-posix wine wineserver xvfb-run; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    cat >&2 <<MSG
+scripts/test.sh: the Windows tests need ${missing[*]}, which is not installed.
+Install them (Debian: dpkg --add-architecture i386 && apt-get update &&
+apt-get install g++-mingw-w64-i686 wine wine32:i386 xvfb xauth), or run
+scripts/test.sh --skip-windows to leave the Windows build untested.
+MSG
+    exit 1
+  fi
+fi
 
 for preset in release sanitize; do
   echo "== $preset"
@@ -9,3 +38,14 @@ for preset in release sanitize; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+if [ "$skip_windows" = 0 ]; then
+  echo "== windows"
+  cmake --preset windows
+  cmake --build --preset windows
+  # A Wine server started without a display would keep windows failing.
+  WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+  xvfb-run -a ctest --preset windows
+else
+  echo "== windows: skipped (--skip-windows)"
+fi

@@ -92,7 +92,7 @@ int main(int argc, char **argv)
     const qv32::CommandRun run = qv32::RunCommand(session, options.command);
     if (!run.found)
         return Fail(module + ": the module declared no command named " + options.command);
-    for (const std::string &fault : run.stringFaults)
+    for (const std::string &fault : run.hostFaults)
         std::fprintf(stderr, "qv32: warning: the module misused the host: %s\n", fault.c_str());
 
     if (options.inPlace) {

@@ -80,10 +80,12 @@ CommandRun RunCommand(Session &session, const std::string &name)
     run.found = true;
     run.result = reinterpret_cast<int (*)()>(it->second)();
     session.strings.EndCommand();
-    run.stringFaults = session.strings.TakeFaults();
+    run.hostFaults = session.strings.TakeFaults();
+    if (platform::FocusedWindow() != session.frame)
+        run.hostFaults.push_back("the focus was not given back to the frame window");
     const size_t openFiles = session.files.OpenCount();
     if (openFiles > 0)
-        run.stringFaults.push_back(std::to_string(openFiles) + " file handle(s) left open");
+        run.hostFaults.push_back(std::to_string(openFiles) + " file handle(s) left open");
     return run;
 }
 

@@ -53,7 +53,9 @@ bool LoadModule(Session &session, const std::string &path, std::string *error);
 struct CommandRun {
     bool found = false;
     int result = 0;
-    std::vector<std::string> stringFaults;
+    // What the command did wrong by the host: strings misused or left
+    // unreleased, files left open, the focus not given back.
+    std::vector<std::string> hostFaults;
 };
 
 // Runs a declared command and settles the account of its host strings.

@@ -26,12 +26,12 @@ class HostWithModule : public testing::Test {
 protected:
     // Puts the host's program, and the formatter fixture when asked, into a
     // folder of the scratch area.
-    void Install(const std::string &folder, bool withFormatter)
+    void Install(const std::string &folder, bool withFormatter, const char *formatter = QV_WINDENT_FIXTURE)
     {
         hostDirectory = scratch.Path() / "programs" / folder;
         fs::create_directories(hostDirectory);
         if (withFormatter)
-            fs::copy_file(QV_WINDENT_FIXTURE, hostDirectory / "windent.exe");
+            fs::copy_file(formatter, hostDirectory / "windent.exe");
     }
 
     void Start(const std::string &text)
@@ -56,7 +56,7 @@ protected:
     void ExpectSettled(const qv32::CommandRun &run)
     {
         EXPECT_EQ(scratch.Files(), std::set<std::string>{});
-        EXPECT_EQ(run.stringFaults, std::vector<std::string>{});
+        EXPECT_EQ(run.hostFaults, std::vector<std::string>{});
         EXPECT_EQ(platform::FocusedWindow(), session->frame);
     }
 
@@ -148,6 +148,20 @@ TEST_F(HostWithModule, FormatterGetsItsOwnPathAndTheTwoFilesFromAnyFolderName)
         ExpectSettled(run);
         session.reset();
     }
+}
+
+TEST_F(HostWithModule, RealFormatterReindentsTheWholeBuffer)
+{
+    Install("QV Editor (x86)", true, QV_WINDENT_PROGRAM);
+    Start("int f(int a)\r\n{\r\nif (a)\r\nreturn 1;\r\n      return 0;\r\n}");
+    session->buffer.Select(3, 9);
+
+    const qv32::CommandRun run = qv32::RunCommand(*session, "QVIndent");
+
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(session->warnings, std::vector<std::string>{});
+    EXPECT_EQ(session->buffer.Text(), "int f(int a)\r\n{\r\n    if (a)\r\n        return 1;\r\n    return 0;\r\n}");
+    ExpectSettled(run);
 }
 
 } // namespace

@@ -1,18 +1,25 @@
 #include "scratch.h"
 
-#include <cstdlib>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 Scratch::Scratch()
 {
     previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
-    if (mkdtemp(&pattern[0]) == nullptr)
-        throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
+    std::mt19937_64 random(static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto candidate = std::filesystem::temp_directory_path() / ("qv-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            std::filesystem::current_path(path_);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a scratch folder");
 }
 
 Scratch::~Scratch()
