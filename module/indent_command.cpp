@@ -2,7 +2,8 @@
 // formatter's output takes its place, or, on any failure, the text stays
 // exactly as it was and the user is warned.
 //
-// The buffer is not touched before the output has been found complete, so
+// The buffer is not touched before the output has been found complete (the
+// formatter succeeded and left a file that is not empty), so
 // every early failure leaves the text as it was. The one step that runs
 // after the text is deleted, inserting the output, puts the original back
 // from the input file when it fails.
@@ -14,6 +15,7 @@ static const char kWriteFailed[] = "Unable to write selection to temporary file.
 static const char kStaleOutput[] = "Unable to delete old WINDENT.EXE output file. ";
 static const char kOpenFailed[] = "Unable to open WINDENT.EXE output file. ";
 static const char kEmptyOutput[] = "WINDENT.EXE produced an empty output file. ";
+static const char kFormatterFailed[] = "WINDENT.EXE reported an error; its output was not used. ";
 static const char kInsertFailed[] = "Unable to insert WINDENT.EXE output file. ";
 static const char kInsertFailedTextSaved[] =
     "Unable to insert WINDENT.EXE output file. Your text is saved in " QV_INPUT_FILE ". ";
@@ -73,7 +75,8 @@ static int ReplaceWithFormatterOutput(char **command, int *keepInput)
         MsgWarning(kStaleOutput);
         return 0;
     }
-    if (RunFormatter(*command) == -1)
+    int status = RunFormatter(*command);
+    if (status == -1)
         return 0;
 
     int handle = FileOpen(QV_OUTPUT_FILE, 0);
@@ -86,6 +89,12 @@ static int ReplaceWithFormatterOutput(char **command, int *keepInput)
     FileClose(handle);
     if (size == 0) {
         MsgWarning(kEmptyOutput);
+        return 0;
+    }
+    // A formatter that fails part way, on a full disk say, may leave part of
+    // the text behind; only the output of a run that succeeded replaces it.
+    if (status != 0) {
+        MsgWarning(kFormatterFailed);
         return 0;
     }
 

@@ -76,11 +76,11 @@ void Buffer::Select(size_t from, size_t to, int type)
 size_t Buffer::SelectionStart() const { return following_ ? std::min(anchor_, cursor_) : start_; }
 size_t Buffer::SelectionEnd() const { return following_ ? std::max(anchor_, cursor_) : end_; }
 
-std::string Buffer::SelectedText() const
+std::string_view Buffer::SelectedText() const
 {
     if (!HasSelection())
-        return std::string();
-    return text_.substr(SelectionStart(), SelectionEnd() - SelectionStart());
+        return std::string_view();
+    return std::string_view(text_).substr(SelectionStart(), SelectionEnd() - SelectionStart());
 }
 
 bool Buffer::DeleteSelection()
@@ -91,14 +91,17 @@ bool Buffer::DeleteSelection()
     text_.erase(start, SelectionEnd() - start);
     RemoveSelection();
     cursor_ = start;
-    for (size_t &position : saved_)
-        position = std::min(position, text_.size());
     return true;
 }
 
-void Buffer::Insert(const std::string &text)
+void Buffer::Insert(std::string text)
 {
-    text_.insert(cursor_, text);
+    // Replacing a whole buffer is the common case: take the text over
+    // rather than copy it.
+    if (text_.empty())
+        text_ = std::move(text);
+    else
+        text_.insert(cursor_, text);
 }
 
 void Buffer::SavePosition() { saved_.push_back(cursor_); }

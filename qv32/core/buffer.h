@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv32 {
@@ -37,13 +38,16 @@ public:
     void Select(size_t from, size_t to, int type = 1);
     size_t SelectionStart() const;
     size_t SelectionEnd() const;
-    std::string SelectedText() const;
+    std::string_view SelectedText() const;
 
     // Deletes the selected text; the cursor goes to where it stood.
     bool DeleteSelection();
     // Inserts at the cursor, which stays at the start of the inserted text.
-    void Insert(const std::string &text);
+    void Insert(std::string text);
 
+    // Saved positions are offsets that edits leave alone, so that text put
+    // back as it was brings its positions back too; restoring one past the
+    // end of the text goes to the end.
     void SavePosition();
     bool RestorePosition();
     int DropPositions(int count);

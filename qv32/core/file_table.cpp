@@ -63,7 +63,7 @@ bool ReadWholeFile(const std::string &name, std::string *text)
     return ok;
 }
 
-bool WriteWholeFile(const std::string &name, const std::string &text)
+bool WriteWholeFile(const std::string &name, std::string_view text)
 {
     FILE *file = std::fopen(name.c_str(), "wb");
     if (file == nullptr)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace qv32 {
 
@@ -34,7 +35,7 @@ private:
 bool ReadWholeFile(const std::string &name, std::string *text);
 // Writes a whole file, replacing what was there. Returns false on any
 // failure, a short write or a failed close included.
-bool WriteWholeFile(const std::string &name, const std::string &text);
+bool WriteWholeFile(const std::string &name, std::string_view text);
 
 } // namespace qv32
 

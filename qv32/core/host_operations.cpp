@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "filename_transform.h"
 #include "host_api.h"
@@ -71,7 +72,7 @@ int BufWriteSelection(const char *filename)
 {
     qv32::Session &session = CurrentSession();
     Check(filename, "BufWriteSelection");
-    if (!session.buffer.HasSelection())
+    if (!session.buffer.HasSelection() || session.Fails("BufWriteSelection"))
         return 1;
     return qv32::WriteWholeFile(Text(filename), session.buffer.SelectedText()) ? 0 : 1;
 }
@@ -81,9 +82,9 @@ int BufInsertFile(const char *filename)
     qv32::Session &session = CurrentSession();
     Check(filename, "BufInsertFile");
     std::string text;
-    if (!qv32::ReadWholeFile(Text(filename), &text))
+    if (session.Fails("BufInsertFile") || !qv32::ReadWholeFile(Text(filename), &text))
         return 1;
-    session.buffer.Insert(text);
+    session.buffer.Insert(std::move(text));
     return 0;
 }
 
@@ -92,15 +93,22 @@ int BufDelSelection(void) { return CurrentSession().buffer.DeleteSelection() ? 0
 int FileOpen(const char *filename, int mode)
 {
     Check(filename, "FileOpen");
-    return CurrentSession().files.Open(Text(filename), mode);
+    qv32::Session &session = CurrentSession();
+    return session.Fails("FileOpen") ? -1 : session.files.Open(Text(filename), mode);
 }
 
-long FileSize(int handle) { return CurrentSession().files.Size(handle); }
+long FileSize(int handle)
+{
+    qv32::Session &session = CurrentSession();
+    return session.Fails("FileSize") ? -1 : session.files.Size(handle);
+}
 int FileClose(int handle) { return CurrentSession().files.Close(handle); }
 
 int FileDelete(const char *filename)
 {
     Check(filename, "FileDelete");
+    if (CurrentSession().Fails("FileDelete"))
+        return -1;
     return std::remove(Text(filename).c_str()) == 0 ? 0 : -1;
 }
 
@@ -158,6 +166,8 @@ int SysExec(const char *commandLine, int flags, int show)
     (void)flags;
     (void)show;
     Check(commandLine, "SysExec");
+    if (CurrentSession().Fails("SysExec"))
+        return -1;
     std::fflush(stdout);
     std::fflush(stderr);
     return platform::RunCommandLine(Text(commandLine));

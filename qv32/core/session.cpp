@@ -34,6 +34,15 @@ Session::~Session()
         current = nullptr;
 }
 
+bool Session::Fails(const std::string &operation)
+{
+    auto it = failingCalls.find(operation);
+    if (it == failingCalls.end() || it->second <= 0)
+        return false;
+    --it->second;
+    return true;
+}
+
 Session &CurrentSession()
 {
     if (current == nullptr) {

@@ -38,6 +38,11 @@ struct Session {
     std::vector<std::string> warnings;
     bool echoWarnings = true;
 
+    // Fault drills: the first N calls of a named operation fail, as they
+    // would on a full disk or a locked file. Empty in normal use.
+    std::map<std::string, int> failingCalls;
+    bool Fails(const std::string &operation);
+
     void *module = nullptr;
     std::map<std::string, void *> commands;
     std::vector<std::string> declarationErrors;

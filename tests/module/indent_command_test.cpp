@@ -130,12 +130,21 @@ std::vector<Scenario> Scenarios()
                        kStart + kBuildCommand + kRemoveStaleOutput + kRun + Cleanup(kFreeCommand) +
                            settle + kFocus});
 
-        // Any status but -1 means the interpreter ran; only the output decides.
+        // Any status but -1 means the interpreter ran; a missing output file
+        // is reported as such whatever the status.
         recording::Script formatterFailed = Selection(type);
         formatterFailed.sysExecResult = 1;
         formatterFailed.fileOpenResults = {-1, -1};
         all.push_back({"OutputMissing" + suffix, formatterFailed, 0,
                        toOutputCheck + Warning("Unable to open WINDENT.EXE output file. ") +
+                           Cleanup(kFreeCommand) + settle + kFocus});
+
+        // A failed run's output may be partial: it is never inserted.
+        recording::Script failedRun = Selection(type);
+        failedRun.sysExecResult = 1;
+        all.push_back({"FormatterReportsAnError" + suffix, failedRun, 0,
+                       toOutputCheck + kSizeOutput +
+                           Warning("WINDENT.EXE reported an error; its output was not used. ") +
                            Cleanup(kFreeCommand) + settle + kFocus});
 
         recording::Script empty = Selection(type);

@@ -19,6 +19,7 @@ namespace {
 
 const char kOpenWarning[] = "Unable to open WINDENT.EXE output file. ";
 const char kEmptyWarning[] = "WINDENT.EXE produced an empty output file. ";
+const char kFailedWarning[] = "WINDENT.EXE reported an error; its output was not used. ";
 const char kMessy[] = "int main() {\n        int a;\n  return a;\n}\n";
 const char kFlat[] = "int main() {\nint a;\nreturn a;\n}\n";
 
@@ -117,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SucceedsOnTheWholeBufferWithPartOfItSelected", "flatten", kMessy, std::make_pair(13, 24), nullptr, 1,
              {}, kFlat},
         Case{"SucceedsOnCrlfText", "flatten", "a\r\n   b\r\n", std::nullopt, nullptr, 1, {}, "a\r\nb\r\n"},
-        Case{"OutputIsUsedWhateverTheExitStatus", "write-then-fail", kMessy, std::nullopt, nullptr, 1, {}, kFlat},
+        Case{"OutputOfAFailedRunIsNotUsed", "write-then-fail", kMessy, std::nullopt, nullptr, 0,
+             {kFailedWarning}, kMessy},
+        Case{"PartialOutputIsNotUsed", "partial", kMessy, std::nullopt, nullptr, 0, {kFailedWarning}, kMessy},
         Case{"FormatterMissing", nullptr, kMessy, std::nullopt, nullptr, 0, {kOpenWarning}, kMessy},
         Case{"FormatterMissingWithSelection", nullptr, kMessy, std::make_pair(2, 9), nullptr, 0, {kOpenWarning},
              kMessy},
