@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test suite from a fresh clone:
-#   release   the Linux build: module, host, formatter, end to end
+#   release   the Linux build: module, host, formatter, end to end, the fault
+#             matrix, and qv32 under valgrind's memcheck
 #   sanitize  the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   fuzz      libFuzzer on the command-line layer and the re-indenter, for a
+#             bounded time (QV_FUZZ_SECONDS, default 30, each)
 #   windows   the 32-bit Windows build, tested under Wine on a virtual display
 # Usage: scripts/test.sh [--skip-windows]
 set -euo pipefail
@@ -11,10 +14,20 @@ skip_windows=0
 for arg in "$@"; do
   case "$arg" in
     --skip-windows) skip_windows=1 ;;
-    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     *) echo "scripts/test.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
+
+missing=()
+for tool in valgrind clang++; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "scripts/test.sh: the memcheck and fuzz runs need ${missing[*]}, which is not installed" >&2
+  echo "(Debian: apt-get install valgrind clang libclang-rt-14-dev)." >&2
+  exit 1
+fi
 
 if [ "$skip_windows" = 0 ]; then
   missing=()
@@ -38,6 +51,11 @@ for preset in release sanitize; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== fuzz"
+cmake --preset fuzz -DQV_FUZZ_SECONDS="${QV_FUZZ_SECONDS:-30}"
+cmake --build --preset fuzz
+ctest --preset fuzz
 
 if [ "$skip_windows" = 0 ]; then
   echo "== windows"
