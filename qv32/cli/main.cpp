@@ -1,6 +1,7 @@
 // qv32: the editor host on the command line. It loads a file into a
 // buffer, loads the module, runs one of its commands, and writes the buffer.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -89,7 +90,11 @@ int main(int argc, char **argv)
     if (!qv32::LoadModule(session, module, &error))
         return Fail(error);
 
+    const auto started = std::chrono::steady_clock::now();
     const qv32::CommandRun run = qv32::RunCommand(session, options.command);
+    if (options.timing)
+        std::fprintf(stderr, "qv32: %s took %.3f s\n", options.command.c_str(),
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (!run.found)
         return Fail(module + ": the module declared no command named " + options.command);
     for (const std::string &fault : run.hostFaults)

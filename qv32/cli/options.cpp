@@ -16,6 +16,7 @@ const char kUsage[] =
     "      --command NAME    the command to run (default: QVIndent)\n"
     "      --cursor N        put the cursor at byte N before the command runs\n"
     "      --select A:B      select bytes A to B before the command runs\n"
+    "      --timing          report how long the command itself took, on stderr\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -80,6 +81,8 @@ bool ParseOptions(const std::vector<std::string> &args, Options *options, std::s
             options->help = true;
         } else if (arg == "-V" || arg == "--version") {
             options->version = true;
+        } else if (arg == "--timing") {
+            options->timing = true;
         } else if (arg == "-i" || arg == "--in-place") {
             options->inPlace = true;
         } else if (arg == "-o" || arg == "--output") {

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace qv32 {
 
 FileTable::~FileTable()
@@ -48,13 +50,17 @@ bool ReadWholeFile(const std::string &name, std::string *text)
     FILE *file = std::fopen(name.c_str(), "rb");
     if (file == nullptr)
         return false;
+    // Read straight into a string of the file's size: a buffer's text can be
+    // large, and every extra copy of it shows in the command's time.
     std::string content;
     struct stat info;
     if (fstat(fileno(file), &info) == 0 && info.st_size > 0)
-        content.reserve(static_cast<size_t>(info.st_size));
+        content.resize(static_cast<size_t>(info.st_size));
+    size_t have = std::fread(&content[0], 1, content.size(), file);
+    content.resize(have);
     char chunk[1 << 16];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)  // a file that grew meanwhile
         content.append(chunk, got);
     const bool ok = !std::ferror(file);
     std::fclose(file);
@@ -68,7 +74,14 @@ bool WriteWholeFile(const std::string &name, std::string_view text)
     FILE *file = std::fopen(name.c_str(), "wb");
     if (file == nullptr)
         return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    // Pieces of a megabyte: one write of a whole large buffer is several
+    // times slower, the source falling out of the cache as the kernel copies.
+    const size_t piece = 1 << 20;
+    bool written = true;
+    for (size_t done = 0; written && done < text.size(); done += piece) {
+        const size_t length = std::min(piece, text.size() - done);
+        written = std::fwrite(text.data() + done, 1, length, file) == length;
+    }
     const bool closed = std::fclose(file) == 0;
     return written && closed;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -35,7 +36,8 @@ bool WriteAll(int fd, const std::string &text)
 {
     size_t done = 0;
     while (done < text.size()) {
-        const size_t chunk = std::min<size_t>(text.size() - done, 1 << 30);
+        // A megabyte at a time: much faster than one write of everything.
+        const size_t chunk = std::min<size_t>(text.size() - done, 1 << 20);
 #ifdef _WIN32
         const int wrote = _write(fd, text.data() + done, static_cast<unsigned>(chunk));
 #else

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -75,7 +76,7 @@ bool ReplaceFileAtomically(const std::string &path, const std::string &text, std
     size_t done = 0;
     bool ok = true;
     while (ok && done < text.size()) {
-        ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+        ssize_t wrote = write(fd, text.data() + done, std::min<size_t>(text.size() - done, 1 << 20));
         if (wrote < 0 && errno == EINTR)
             continue;
         ok = wrote > 0;
