@@ -10,26 +10,11 @@
 #include <vector>
 
 #include "indenter.h"
+#include "stripped_lines.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string_view> StrippedLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (;;) {
-        size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            return lines;
-        start = end + 1;
-    }
-}
 
 bool IsSource(const fs::path &path)
 {

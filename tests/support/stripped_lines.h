@@ -1,0 +1,25 @@
+// The lines of a text with the blanks at their starts removed: what a
+// re-indenter must leave exactly as it was.
+#ifndef QV_TESTS_STRIPPED_LINES_H
+#define QV_TESTS_STRIPPED_LINES_H
+
+#include <string_view>
+#include <vector>
+
+inline std::vector<std::string_view> StrippedLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
+#endif
