@@ -59,6 +59,15 @@ TEST_F(Qv32Program, PrintsTheReindentedBuffer)
     ExpectNoTemporaryFile();
 }
 
+TEST_F(Qv32Program, FindsTheFormatterBesideItselfWhenStartedByABareName)
+{
+    // As a shell starts a program found on PATH: argv[0] names no folder.
+    const ProgramRun run =
+        RunProgram({"qv32", "file.c"}, {{"WINDENT_FIXTURE", "flatten"}}, "", (folder / "qv32").string());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kFlat);
+}
+
 TEST_F(Qv32Program, ReadsStandardInputAndWritesAnOutputFile)
 {
     const ProgramRun run = Qv32({"-o", "out.c", "-"}, "flatten", kMessy);

@@ -13,7 +13,7 @@
 extern char **environ;
 
 ProgramRun RunProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &environment,
-                      const std::string &standardInput)
+                      const std::string &standardInput, const std::string &program)
 {
     const std::filesystem::path io = std::filesystem::temp_directory_path() /
                                      ("qv-run-" + std::to_string(getpid()) + "-" + std::to_string(rand()));
@@ -44,7 +44,8 @@ ProgramRun RunProgram(const std::vector<std::string> &argv, const std::map<std::
     posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ProgramRun run;
     pid_t pid;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) {
+    const std::string file = program.empty() ? argv.at(0) : program;
+    if (posix_spawn(&pid, file.c_str(), &actions, nullptr, args.data(), envp.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

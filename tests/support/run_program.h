@@ -13,7 +13,8 @@ struct ProgramRun {
     std::string err;
 };
 
+// `program` is the file started; empty: argv[0].
 ProgramRun RunProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &environment = {},
-                      const std::string &standardInput = "");
+                      const std::string &standardInput = "", const std::string &program = "");
 
 #endif
