@@ -3,10 +3,10 @@
 // exactly as it was and the user is warned.
 //
 // The buffer is not touched before the output has been found complete (the
-// formatter succeeded and left a file that is not empty), so
-// every early failure leaves the text as it was. The one step that runs
-// after the text is deleted, inserting the output, puts the original back
-// from the input file when it fails.
+// formatter succeeded and left a file that is not empty), so every early
+// failure leaves the text as it was. The one step that runs after the text
+// is deleted, inserting the output, puts the original back from the input
+// file when it fails.
 #include "formatter.h"
 #include "host_api.h"
 #include "module_api.h"
