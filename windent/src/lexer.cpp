@@ -79,7 +79,6 @@ void LexLine(std::string_view line, LexerState &state, LineTokens &out)
 {
     out.tokens.clear();
     out.startsDirective = false;
-    out.opensBlockComment = false;
     out.hasContent = false;
 
     std::string_view body = line;
@@ -111,7 +110,6 @@ void LexLine(std::string_view line, LexerState &state, LineTokens &out)
             } else {
                 i = end + 2;
                 state.mode = Mode::Code;
-                out.opensBlockComment = false;
             }
             continue;
         }
@@ -170,7 +168,6 @@ void LexLine(std::string_view line, LexerState &state, LineTokens &out)
         }
         if (c == '/' && i + 1 < n && line[i + 1] == '*') {
             state.mode = Mode::BlockComment;
-            out.opensBlockComment = true;
             i += 2;
             continue;
         }

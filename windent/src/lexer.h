@@ -31,7 +31,6 @@ struct LexerState {
 struct LineTokens {
     std::vector<Token> tokens;  // code tokens outside directives
     bool startsDirective = false;
-    bool opensBlockComment = false;  // a block comment begins here and is still open at the end
     bool hasContent = false;         // anything but blanks: a token, a comment, a directive
 };
 

@@ -94,16 +94,10 @@ std::vector<std::string> ProfileWords(const std::string &text)
     for (char c : text) {
         if (c == '\n')
             comment = false;
-        if (comment)
-            continue;
-        if (c == '#') {
+        else if (c == '#')
             comment = true;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            if (!word.empty())
-                words.push_back(word);
-            word.clear();
-            continue;
-        } else {
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (!comment && !blank) {
             word += c;
             continue;
         }

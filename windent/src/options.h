@@ -17,8 +17,9 @@ struct Options {
     bool version = false;
 };
 
-// Applies `args` to `options`. `source` names where they came from, for
-// messages. Returns false with `error` set on a bad option.
+// Applies `args` to `options`; file names and the options that end the run
+// (--help, --version) are taken only when `allowFiles`, as on the command
+// line. Returns false with `error` set on a bad option.
 bool ApplyOptions(const std::vector<std::string> &args, bool allowFiles, Options *options, std::string *error);
 
 // Splits a profile's text into its words; "#" starts a comment to the end
