@@ -146,6 +146,20 @@ TEST_F(Qv32Program, RefusesWhatItCannotUseWithStatusTwo)
     }
 }
 
+TEST_F(Qv32Program, ReportsAModuleThatMisusesTheHost)
+{
+    const ProgramRun run = Qv32({"--module", QV_FIXTURE_MISBEHAVING, "file.c"});
+    EXPECT_EQ(run.status, 0);
+    for (const char *fault : {"StrFree released a string twice",
+                              "MsgWarning was given a string after StrAppend consumed it",
+                              "1 host string(s) left unreleased", "1 file handle(s) left open",
+                              "the focus was not given back to the frame window"}) {
+        EXPECT_NE(run.err.find(std::string("qv32: warning: the module misused the host: ") + fault + "\n"),
+                  std::string::npos)
+            << fault << "\n" << run.err;
+    }
+}
+
 TEST_F(Qv32Program, AnswersHelpAndVersion)
 {
     const ProgramRun help = Qv32({"--help"});
