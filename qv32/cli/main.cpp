@@ -23,13 +23,7 @@ int Fail(const std::string &message)
 
 bool ReadInput(const std::string &file, std::string *text)
 {
-    if (file != "-")
-        return qv32::ReadWholeFile(file, text);
-    char chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0)
-        text->append(chunk, got);
-    return !std::ferror(stdin);
+    return file == "-" ? qv32::ReadRest(stdin, text) : qv32::ReadWholeFile(file, text);
 }
 
 std::string DefaultModule()

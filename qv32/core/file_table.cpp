@@ -45,6 +45,15 @@ int FileTable::Close(int handle)
     return result;
 }
 
+bool ReadRest(FILE *stream, std::string *text)
+{
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0)
+        text->append(chunk, got);
+    return !std::ferror(stream);
+}
+
 bool ReadWholeFile(const std::string &name, std::string *text)
 {
     FILE *file = std::fopen(name.c_str(), "rb");
@@ -58,11 +67,7 @@ bool ReadWholeFile(const std::string &name, std::string *text)
         content.resize(static_cast<size_t>(info.st_size));
     size_t have = std::fread(&content[0], 1, content.size(), file);
     content.resize(have);
-    char chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)  // a file that grew meanwhile
-        content.append(chunk, got);
-    const bool ok = !std::ferror(file);
+    const bool ok = !std::ferror(file) && ReadRest(file, &content);  // a file that grew meanwhile
     std::fclose(file);
     if (ok)
         text->swap(content);

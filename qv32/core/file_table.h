@@ -31,6 +31,8 @@ private:
     int next_ = 1;
 };
 
+// Appends what is left of a stream. Returns false on a read error.
+bool ReadRest(FILE *stream, std::string *text);
 // Reads a whole file. Returns false when it cannot be read.
 bool ReadWholeFile(const std::string &name, std::string *text);
 // Writes a whole file, replacing what was there. Returns false on any

@@ -100,13 +100,15 @@ bool ReadInput(const std::string &name, std::string *text, std::string *error)
         return false;
     }
     struct stat info;
-    if (fstat(fileno(in), &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR) {
-        std::fclose(in);
-        *error = std::strerror(EISDIR);
-        return false;
+    if (fstat(fileno(in), &info) == 0) {
+        if ((info.st_mode & S_IFMT) == S_IFDIR) {
+            std::fclose(in);
+            *error = std::strerror(EISDIR);
+            return false;
+        }
+        if (info.st_size > 0)
+            text->reserve(static_cast<size_t>(info.st_size));
     }
-    if (fstat(fileno(in), &info) == 0 && info.st_size > 0)
-        text->reserve(static_cast<size_t>(info.st_size));
     const bool ok = ReadStream(in, text);
     const int saved = errno;
     std::fclose(in);
