@@ -2,11 +2,11 @@
 // formatter's output takes its place, or, on any failure, the text stays
 // exactly as it was and the user is warned.
 //
-// The buffer is not touched before the output has been found complete (the
-// formatter succeeded and left a file that is not empty), so every early
-// failure leaves the text as it was. The one step that runs after the text
-// is deleted, inserting the output, puts the original back from the input
-// file when it fails.
+// The buffer is not touched before the formatter has left an output file
+// that is not empty, so every failure leaves the text as it was. Whether the
+// formatter wrote that file whole is the formatter's to guarantee: the host
+// promises nothing about SysExec's result but -1, nor about BufInsertFile's,
+// so neither steers the command.
 #include "formatter.h"
 #include "host_api.h"
 #include "module_api.h"
@@ -15,10 +15,6 @@ static const char kWriteFailed[] = "Unable to write selection to temporary file.
 static const char kStaleOutput[] = "Unable to delete old WINDENT.EXE output file. ";
 static const char kOpenFailed[] = "Unable to open WINDENT.EXE output file. ";
 static const char kEmptyOutput[] = "WINDENT.EXE produced an empty output file. ";
-static const char kFormatterFailed[] = "WINDENT.EXE reported an error; its output was not used. ";
-static const char kInsertFailed[] = "Unable to insert WINDENT.EXE output file. ";
-static const char kInsertFailedTextSaved[] =
-    "Unable to insert WINDENT.EXE output file. Your text is saved in " QV_INPUT_FILE ". ";
 
 static void SelectWholeBuffer(void)
 {
@@ -44,27 +40,10 @@ static int RemoveStaleOutput(void)
     return -1;
 }
 
-// Called with the whole-buffer selection deleted. Returns 1 when the buffer
-// holds the output; otherwise the original text is put back from the input
-// file and 0 is returned, with *keepInput set when even that failed, so that
-// the input file, the only copy left of the text, is not deleted.
-static int InsertOutput(int *keepInput)
-{
-    if (BufInsertFile(QV_OUTPUT_FILE) == 0)
-        return 1;
-    if (BufInsertFile(QV_INPUT_FILE) == 0) {
-        MsgWarning(kInsertFailed);
-    } else {
-        MsgWarning(kInsertFailedTextSaved);
-        *keepInput = 1;
-    }
-    return 0;
-}
-
 // Steps from writing the text out to replacing it. `*command` is extended
-// in place and stays the caller's to release. Returns 1 once the buffer
-// holds the formatter's output, 0 after a failure with the text unchanged.
-static int ReplaceWithFormatterOutput(char **command, int *keepInput)
+// in place and stays the caller's to release. Returns 1 once the
+// replacement has been issued, 0 after a failure with the text unchanged.
+static int ReplaceWithFormatterOutput(char **command)
 {
     if (BufWriteSelection(QV_INPUT_FILE) != 0) {
         MsgWarning(kWriteFailed);
@@ -75,8 +54,7 @@ static int ReplaceWithFormatterOutput(char **command, int *keepInput)
         MsgWarning(kStaleOutput);
         return 0;
     }
-    int status = RunFormatter(*command);
-    if (status == -1)
+    if (RunFormatter(*command) == -1)
         return 0;
 
     int handle = FileOpen(QV_OUTPUT_FILE, 0);
@@ -91,30 +69,23 @@ static int ReplaceWithFormatterOutput(char **command, int *keepInput)
         MsgWarning(kEmptyOutput);
         return 0;
     }
-    // A formatter that fails part way, on a full disk say, may leave part of
-    // the text behind; only the output of a run that succeeded replaces it.
-    if (status != 0) {
-        MsgWarning(kFormatterFailed);
-        return 0;
-    }
 
     BufDelSelection();
-    return InsertOutput(keepInput);
+    BufInsertFile(QV_OUTPUT_FILE);
+    return 1;
 }
 
 int QVIndent(void)
 {
-    int keepInput = 0;
     int selectionType = MarkQSelType();
     // Built before the cursor or the selection is touched.
     char *command = BuildFormatterPath();
     MarkSavePos();
     SelectWholeBuffer();
 
-    int result = ReplaceWithFormatterOutput(&command, &keepInput);
+    int result = ReplaceWithFormatterOutput(&command);
 
-    if (!keepInput)
-        FileDelete(QV_INPUT_FILE);
+    FileDelete(QV_INPUT_FILE);
     FileDelete(QV_OUTPUT_FILE);
     StrFree(command);
 

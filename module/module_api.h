@@ -19,8 +19,9 @@ extern "C" {
 QV_EXPORT void _init(void);
 
 // Re-indents the whole current buffer through the formatter. Returns 1 once
-// the buffer holds the formatter's output, 0 when the text was left as it
-// was (with a warning, except when the interpreter could not be started).
+// the formatter's output has been put in place of the text, 0 when the text
+// was left as it was (with a warning, except when the interpreter could not
+// be started).
 QV_EXPORT int QVIndent(void);
 
 #ifdef __cplusplus

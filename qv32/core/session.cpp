@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <sys/stat.h>
 
 #include "platform.h"
@@ -32,6 +33,20 @@ Session::~Session()
     platform::DestroyFrameWindow(frame);
     if (current == this)
         current = nullptr;
+}
+
+void Session::FailCalls(const std::string &operation, int count)
+{
+    // The operations whose failure the host can stage.
+    static const char *const drilled[] = {"BufWriteSelection", "BufInsertFile", "FileOpen",
+                                          "FileSize", "FileDelete", "SysExec"};
+    for (const char *name : drilled) {
+        if (operation == name) {
+            failingCalls[operation] = count;
+            return;
+        }
+    }
+    throw std::invalid_argument("the host has no fault drill for \"" + operation + "\"");
 }
 
 bool Session::Fails(const std::string &operation)

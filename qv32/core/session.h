@@ -38,14 +38,19 @@ struct Session {
     std::vector<std::string> warnings;
     bool echoWarnings = true;
 
-    // Fault drills: the first N calls of a named operation fail, as they
-    // would on a full disk or a locked file. Empty in normal use.
-    std::map<std::string, int> failingCalls;
+    // Fault drills: the next `count` calls of `operation` fail, as they
+    // would on a full disk or a locked file. Throws std::invalid_argument
+    // for an operation that has no drill, so a misspelt drill cannot pass
+    // for a fault that never happened. None in normal use.
+    void FailCalls(const std::string &operation, int count);
     bool Fails(const std::string &operation);
 
     void *module = nullptr;
     std::map<std::string, void *> commands;
     std::vector<std::string> declarationErrors;
+
+private:
+    std::map<std::string, int> failingCalls;
 };
 
 // The session that host operations act on; set by the session's constructor.

@@ -107,6 +107,24 @@ std::vector<Scenario> Scenarios()
     all.push_back({"SuccessWithSelectionReplacesWholeBuffer", Selection(1), 1,
                    toReplace + Cleanup(kFreeCommand) + kSettleSuccess + kFocus});
 
+    // The host promises nothing about SysExec's results but -1, nor about
+    // BufInsertFile's: whatever convention a host follows, a run that left
+    // output replaces the text the same way.
+    struct Convention {
+        const char *name;
+        int sysExecResult;
+        int insertFileResult;
+    };
+    for (const Convention &c : {Convention{"ExitStatusOneInsertOne", 1, 1},
+                                Convention{"ProcessIdInsertMinusOne", 4242, -1},
+                                Convention{"NegativeStatusInsertZero", -2, 0}}) {
+        recording::Script script = Selection(0);
+        script.sysExecResult = c.sysExecResult;
+        script.insertFileResult = c.insertFileResult;
+        all.push_back({std::string("ResultsNotExamined") + c.name, script, 1,
+                       toReplace + Cleanup(kFreeCommand) + kSettleSuccess + kFocus});
+    }
+
     for (int type : {0, 2}) {
         const Calls settle = type == 0 ? kSettleFailureWithoutSelection : kSettleFailureWithSelection;
         const std::string suffix = type == 0 ? "WithoutSelection" : "WithSelection";
@@ -139,36 +157,12 @@ std::vector<Scenario> Scenarios()
                        toOutputCheck + Warning("Unable to open WINDENT.EXE output file. ") +
                            Cleanup(kFreeCommand) + settle + kFocus});
 
-        // A failed run's output may be partial: it is never inserted.
-        recording::Script failedRun = Selection(type);
-        failedRun.sysExecResult = 1;
-        all.push_back({"FormatterReportsAnError" + suffix, failedRun, 0,
-                       toOutputCheck + kSizeOutput +
-                           Warning("WINDENT.EXE reported an error; its output was not used. ") +
-                           Cleanup(kFreeCommand) + settle + kFocus});
-
         recording::Script empty = Selection(type);
         empty.fileSize = 0;
         all.push_back({"OutputEmpty" + suffix, empty, 0,
                        toOutputCheck + kSizeOutput +
                            Warning("WINDENT.EXE produced an empty output file. ") +
                            Cleanup(kFreeCommand) + settle + kFocus});
-
-        recording::Script insert = Selection(type);
-        insert.insertFileResults = {1, 0};
-        all.push_back({"InsertFailsOriginalPutBack" + suffix, insert, 0,
-                       toReplace + Calls{R"(BufInsertFile("a0x2y4z6.111"))"} +
-                           Warning("Unable to insert WINDENT.EXE output file. ") +
-                           Cleanup(kFreeCommand) + settle + kFocus});
-
-        // The input file is then the only copy of the text, so it stays.
-        recording::Script restore = Selection(type);
-        restore.insertFileResults = {1, 1};
-        all.push_back({"InsertAndRestoreFail" + suffix, restore, 0,
-                       toReplace + Calls{R"(BufInsertFile("a0x2y4z6.111"))"} +
-                           Warning("Unable to insert WINDENT.EXE output file. Your text is saved "
-                                   "in a0x2y4z6.111. ") +
-                           Calls{R"(FileDelete("a0x2y4z6.222"))", kFreeCommand} + settle + kFocus});
     }
     return all;
 }

@@ -9,25 +9,19 @@
 #include <vector>
 
 #include "elf_reader.h"
+#include "host_operations.h"
 #include "recording_host.h"
 
 namespace {
-
-const std::set<std::string> kHostOperations = {
-    "LibExport",      "MarkQSelType",      "MarkSavePos",   "MarkRestorePos", "MarkDropPos",
-    "MarkBeginSel",   "MarkNormalizeSel",  "MarkRemoveSel", "MovTopBuf",      "MovHome",
-    "MovEOF",         "MovEOL",            "BufWriteSelection", "BufInsertFile", "BufDelSelection",
-    "FileOpen",       "FileSize",          "FileClose",     "FileDelete",     "MsgWarning",
-    "StrNew",         "StrAppend",         "StrFree",       "SysQArgv",       "TransformFilename",
-    "SysWaitStart",   "SysWaitEnd",        "SysExec",       "WinQHFrame",     "SetFocus",
-};
 
 TEST(ModuleImage, ExportsOnlyTheHookAndTheCommandAndNeedsNoLibrary)
 {
     const DynamicImage image = ReadDynamicImage(QV_MODULE_FILE);
     EXPECT_EQ(image.defined, (std::set<std::string>{"_init", "QVIndent"}));
+    std::set<std::string> allowed = HostOperations();
+    allowed.insert("SetFocus");
     for (const std::string &name : image.undefined)
-        EXPECT_EQ(kHostOperations.count(name), 1u) << name << " is not a host operation";
+        EXPECT_EQ(allowed.count(name), 1u) << name << " is not a host operation";
     EXPECT_EQ(image.neededLibraries, std::set<std::string>{});
     EXPECT_FALSE(image.hasInitialiser) << "the loader would run code at load time";
     EXPECT_FALSE(image.hasFinaliser);

@@ -1,5 +1,7 @@
 // The real module in the real host core, with a formatter fixture standing
-// in the host's folder and a scratch folder as the current directory.
+// in the host's folder and a scratch folder as the current directory. How
+// each failing step ends is the fault matrix's; here are the texts and
+// folders that matter beyond it, and the real formatter failing part way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +21,6 @@ namespace {
 
 const char kOpenWarning[] = "Unable to open WINDENT.EXE output file. ";
 const char kEmptyWarning[] = "WINDENT.EXE produced an empty output file. ";
-const char kFailedWarning[] = "WINDENT.EXE reported an error; its output was not used. ";
 const char kMessy[] = "int main() {\n        int a;\n  return a;\n}\n";
 const char kFlat[] = "int main() {\nint a;\nreturn a;\n}\n";
 
@@ -114,24 +115,65 @@ const std::string kStale = "stale output of an earlier run\n";
 INSTANTIATE_TEST_SUITE_P(
     Formatter, Outcome,
     testing::Values(
-        Case{"SucceedsWithoutSelection", "flatten", kMessy, std::nullopt, nullptr, 1, {}, kFlat},
-        Case{"SucceedsOnTheWholeBufferWithPartOfItSelected", "flatten", kMessy, std::make_pair(13, 24), nullptr, 1,
-             {}, kFlat},
-        Case{"SucceedsOnCrlfText", "flatten", "a\r\n   b\r\n", std::nullopt, nullptr, 1, {}, "a\r\nb\r\n"},
-        Case{"OutputOfAFailedRunIsNotUsed", "write-then-fail", kMessy, std::nullopt, nullptr, 0,
-             {kFailedWarning}, kMessy},
-        Case{"PartialOutputIsNotUsed", "partial", kMessy, std::nullopt, nullptr, 0, {kFailedWarning}, kMessy},
-        Case{"FormatterMissing", nullptr, kMessy, std::nullopt, nullptr, 0, {kOpenWarning}, kMessy},
-        Case{"FormatterMissingWithSelection", nullptr, kMessy, std::make_pair(2, 9), nullptr, 0, {kOpenWarning},
-             kMessy},
-        Case{"FormatterWritesNothing", "missing-output", kMessy, std::nullopt, nullptr, 0, {kOpenWarning}, kMessy},
-        Case{"FormatterCrashes", "crash", kMessy, std::nullopt, nullptr, 0, {kOpenWarning}, kMessy},
-        Case{"EmptyOutput", "empty", kMessy, std::nullopt, nullptr, 0, {kEmptyWarning}, kMessy},
+        Case{"KeepsCrlfLineEnds", "flatten", "a\r\n   b\r\n", std::nullopt, nullptr, 1, {}, "a\r\nb\r\n"},
         Case{"EmptyBuffer", "flatten", "", std::nullopt, nullptr, 0, {kEmptyWarning}, ""},
-        Case{"StaleOutputIsNeverInserted", nullptr, kMessy, std::nullopt, kStale.c_str(), 0, {kOpenWarning},
-             kMessy},
         Case{"StaleOutputGivesWayToTheNewOne", "flatten", kMessy, std::nullopt, kStale.c_str(), 1, {}, kFlat}),
     [](const testing::TestParamInfo<Case> &info) { return info.param.name; });
+
+// The command trusts whatever output file the formatter leaves, so the
+// project's own formatter must leave none when it fails part way. It runs
+// here behind a small script that breaks its run first.
+struct Breakage {
+    const char *name;
+    const char *script;  // shell lines run before the formatter; $W is the formatter
+};
+
+const Breakage kBreakages[] = {
+    // A directory where the input should be: the formatter cannot read it.
+    {"InputUnreadable", "rm -f a0x2y4z6.111 && mkdir a0x2y4z6.111\nexec \"$W\" \"$@\"\n"},
+    // A file size limit fails its writes as a full disk would.
+    {"OutputFolderFull", "trap '' XFSZ\nulimit -f 8\nexec \"$W\" \"$@\"\n"},
+    // Killed once it has begun writing, or after 50 ms at most.
+    {"Killed",
+     "\"$W\" \"$@\" & pid=$!\n"
+     "i=0\n"
+     "while [ $i -lt 50 ] && ! ls a0x2y4z6.222?* >/dev/null 2>&1; do sleep 0.001; i=$((i+1)); done\n"
+     "kill -KILL $pid\nwait $pid\n"},
+};
+
+void PrintTo(const Breakage &b, std::ostream *os) { *os << b.name; }
+
+class RealFormatterFailing : public HostWithModule, public testing::WithParamInterface<Breakage> {};
+
+TEST_P(RealFormatterFailing, LeavesNoOutputAndTheTextUnchanged)
+{
+    Install("QV Editor (x86)", false);
+    WriteFile(hostDirectory / "windent.exe",
+              std::string("#!/bin/sh\nW='") + QV_WINDENT_PROGRAM + "'\n" + GetParam().script);
+    fs::permissions(hostDirectory / "windent.exe", fs::perms::owner_all, fs::perm_options::add);
+    // Large enough that no write limit holds it and the formatter is still
+    // at work when it is killed.
+    std::string text;
+    while (text.size() < (16u << 20))
+        text += kMessy;
+    Start(text);
+
+    const qv32::CommandRun run = qv32::RunCommand(*session, "QVIndent");
+
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(session->warnings, std::vector<std::string>{kOpenWarning});
+    EXPECT_TRUE(session->buffer.Text() == text) << "the text changed";
+    EXPECT_EQ(run.hostFaults, std::vector<std::string>{});
+    const std::set<std::string> left = scratch.Files();
+    EXPECT_EQ(left.count("a0x2y4z6.111") + left.count("a0x2y4z6.222"), 0u);
+    // A killed formatter cannot remove its own unfinished file.
+    if (std::string(GetParam().name) != "Killed") {
+        EXPECT_EQ(left, std::set<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PartWay, RealFormatterFailing, testing::ValuesIn(kBreakages),
+                         [](const testing::TestParamInfo<Breakage> &info) { return info.param.name; });
 
 TEST_F(HostWithModule, FormatterGetsItsOwnPathAndTheTwoFilesFromAnyFolderName)
 {

@@ -1,9 +1,11 @@
 // Every step that can fail, crossed with the selection on entry: the real
 // module in the real host core, with the host's fault drills and the
-// formatter fixture's failure modes. Whatever fails, the text is either the
-// formatter's complete output or exactly what it was, nothing is left live
-// or open, the focus is back on the frame window, and only a failed
-// deletion leaves a temporary file behind.
+// formatter fixture's failure modes. Until the text is deleted, every
+// failure leaves it exactly as it was; the command trusts a non-empty output
+// file and the insertion, whatever the host and the formatter report, so the
+// cells for those show what this host then holds. Nothing is left live or
+// open, the focus is back on the frame window, and only a failed deletion
+// leaves a temporary file behind.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,12 +31,11 @@ const char kFormatted[] = "/* sample */\nint f(int a)\n{\nif (a)\nreturn 1;\nret
 const std::string kWrite = "Unable to write selection to temporary file. ";
 const std::string kOpen = "Unable to open WINDENT.EXE output file. ";
 const std::string kEmpty = "WINDENT.EXE produced an empty output file. ";
-const std::string kFailed = "WINDENT.EXE reported an error; its output was not used. ";
 const std::string kStale = "Unable to delete old WINDENT.EXE output file. ";
-const std::string kInsert = "Unable to insert WINDENT.EXE output file. ";
-const std::string kInsertSaved = "Unable to insert WINDENT.EXE output file. Your text is saved in a0x2y4z6.111. ";
 
-enum class Text { Unchanged, Formatted, Empty };
+// Half: the first half of the formatted text, as the fixture's "partial"
+// mode leaves it.
+enum class Text { Unchanged, Formatted, Empty, Half };
 
 struct Fault {
     const char *name;
@@ -44,9 +46,6 @@ struct Fault {
     std::vector<std::string> warnings;
     Text text;
     std::set<std::string> leftBehind;  // temporary files that a failed deletion keeps
-    // The whole-buffer selection was deleted before the failure, so no
-    // selection is left, whatever there was on entry.
-    bool selectionDeleted = false;
 };
 
 const Fault kFaults[] = {
@@ -54,23 +53,24 @@ const Fault kFaults[] = {
     {"WritingTheSelection", "flatten", {{"BufWriteSelection", 1}}, false, 0, {kWrite}, Text::Unchanged, {}},
     {"RunningTheInterpreter", "flatten", {{"SysExec", 1}}, false, 0, {}, Text::Unchanged, {}},
     {"OpeningTheOutput", "flatten", {{"FileOpen", 99}}, false, 0, {kOpen}, Text::Unchanged, {}},
-    // A size that cannot be read is not an empty output: the complete file
-    // is inserted, and the insertion's own result is what protects the text.
-    {"SizingTheOutput", "flatten", {{"FileSize", 1}}, false, 1, {}, Text::Formatted, {}},
-    {"InsertingTheOutput", "flatten", {{"BufInsertFile", 1}}, false, 0, {kInsert}, Text::Unchanged, {}, true},
-    {"InsertingTheOutputAndPuttingTheTextBack", "flatten", {{"BufInsertFile", 2}}, false, 0, {kInsertSaved},
-     Text::Empty, {"a0x2y4z6.111"}, true},
-    {"DeletingTheTemporaryFiles", "flatten", {{"FileDelete", 99}}, false, 1, {}, Text::Formatted,
+    // A size that cannot be read is not an empty output.
+    {"SizingTheOutputStillInsertsIt", "flatten", {{"FileSize", 1}}, false, 1, {}, Text::Formatted, {}},
+    // The text is already deleted when the insertion fails; this host then
+    // holds an empty buffer and the command has reported its replacement.
+    {"InsertingTheOutputLeavesThisHostEmpty", "flatten", {{"BufInsertFile", 1}}, false, 1, {}, Text::Empty, {}},
+    {"DeletingTheTemporaryFilesLeavesThem", "flatten", {{"FileDelete", 99}}, false, 1, {}, Text::Formatted,
      {"a0x2y4z6.111", "a0x2y4z6.222"}},
     {"DeletingAStaleOutput", "flatten", {{"FileDelete", 99}}, true, 0, {kStale}, Text::Unchanged,
      {"a0x2y4z6.111", "a0x2y4z6.222"}},
     {"FormatterMissing", nullptr, {}, false, 0, {kOpen}, Text::Unchanged, {}},
     {"FormatterMissingWithAStaleOutput", nullptr, {}, true, 0, {kOpen}, Text::Unchanged, {}},
     {"FormatterCrashes", "crash", {}, false, 0, {kOpen}, Text::Unchanged, {}},
-    {"FormatterExitsNonZero", "write-then-fail", {}, false, 0, {kFailed}, Text::Unchanged, {}},
     {"FormatterWritesNothing", "missing-output", {}, false, 0, {kOpen}, Text::Unchanged, {}},
-    {"FormatterWritesPartOfTheOutput", "partial", {}, false, 0, {kFailed}, Text::Unchanged, {}},
     {"FormatterWritesAnEmptyOutput", "empty", {}, false, 0, {kEmpty}, Text::Unchanged, {}},
+    // The exit status is not examined: what a formatter leaves is its own
+    // to get right.
+    {"FormatterExitsNonZeroAfterAWholeOutputWhichIsUsed", "write-then-fail", {}, false, 1, {}, Text::Formatted, {}},
+    {"FormatterLeavesHalfAnOutputWhichIsTrusted", "partial", {}, false, 1, {}, Text::Half, {}},
 };
 
 enum class Selection { None, Part, Whole };
@@ -133,27 +133,38 @@ TEST_P(FaultMatrix, TextIsWholeAndNothingIsLeftBehind)
         session->buffer.Select(0, sizeof kText - 1);
     std::string error;
     ASSERT_TRUE(qv32::LoadModule(*session, QV_MODULE_FILE, &error)) << error;
-    session->failingCalls = fault.failingCalls;
+    for (const auto &drill : fault.failingCalls)
+        session->FailCalls(drill.first, drill.second);
 
     const qv32::CommandRun run = qv32::RunCommand(*session, "QVIndent");
 
     EXPECT_EQ(run.result, fault.result);
     EXPECT_EQ(session->warnings, fault.warnings);
-    const std::string expected = fault.text == Text::Unchanged ? kText : fault.text == Text::Formatted ? kFormatted : "";
+    const std::string formatted = kFormatted;
+    const std::string expected = fault.text == Text::Unchanged   ? kText
+                                 : fault.text == Text::Formatted ? formatted
+                                 : fault.text == Text::Half      ? formatted.substr(0, formatted.size() / 2)
+                                                                 : "";
     EXPECT_TRUE(session->buffer.Text() == expected) << "the buffer holds:\n" << session->buffer.Text();
     EXPECT_EQ(run.hostFaults, std::vector<std::string>{});
     EXPECT_EQ(session->buffer.SavedPositions(), 0u);
     if (fault.result == 0) {
-        EXPECT_EQ(session->buffer.Cursor(), fault.text == Text::Empty ? 0u : cursor);
-        EXPECT_EQ(session->buffer.HasSelection(), selection != Selection::None && !fault.selectionDeleted);
+        EXPECT_EQ(session->buffer.Cursor(), cursor);
+        EXPECT_EQ(session->buffer.HasSelection(), selection != Selection::None);
+    } else {
+        EXPECT_FALSE(session->buffer.HasSelection());
     }
-    std::set<std::string> left = scratch.Files();
-    EXPECT_EQ(left, fault.leftBehind);
-    if (left.count("a0x2y4z6.111") == 1 && fault.text == Text::Empty) {
-        EXPECT_EQ(ReadFile("a0x2y4z6.111"), kText) << "the saved text must be the whole original";
-    }
+    EXPECT_EQ(scratch.Files(), fault.leftBehind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, testing::ValuesIn(Cells()), CellName);
+
+TEST(FaultDrills, AnOperationWithoutADrillIsRefused)
+{
+    qv32::Session session;
+    EXPECT_THROW(session.FailCalls("BufInsertFiles", 1), std::invalid_argument);
+    EXPECT_THROW(session.FailCalls("MsgWarning", 1), std::invalid_argument);
+    EXPECT_NO_THROW(session.FailCalls("BufInsertFile", 1));
+}
 
 } // namespace

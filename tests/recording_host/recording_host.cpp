@@ -128,12 +128,7 @@ int BufWriteSelection(const char *filename)
 int BufInsertFile(const char *filename)
 {
     Log("BufInsertFile(" + Arg(filename, "BufInsertFile") + ")");
-    auto &results = state().script.insertFileResults;
-    if (results.empty())
-        return 0;
-    int result = results.front();
-    results.pop_front();
-    return result;
+    return state().script.insertFileResult;
 }
 
 int BufDelSelection(void) { Log("BufDelSelection()"); return 1; }

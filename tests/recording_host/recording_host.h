@@ -18,8 +18,8 @@ struct Script {
     // Results of successive FileOpen calls; once used up, FileOpen gives -1.
     std::deque<int> fileOpenResults;
     long fileSize = 100;
-    // Results of successive BufInsertFile calls; once used up, 0.
-    std::deque<int> insertFileResults;
+    // Hosts differ here; the module must not care.
+    int insertFileResult = 0;
     std::string programPath = "C:\\ED\\QV32.exe";
     std::string programDirectory = "C:\\ED\\";
 };

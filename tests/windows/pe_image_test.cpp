@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "host_operations.h"
 #include "installed_files.h"
 #include "pe_image.h"
 
@@ -69,12 +70,7 @@ TEST(ProgramImages, HostExportsEveryOperationByName)
 {
     const PeImage image = ReadPeImage(BuiltFile("QV32.exe").string());
     EXPECT_FALSE(image.isDll);
-    for (const char *name :
-         {"LibExport", "MarkQSelType", "MarkSavePos", "MarkRestorePos", "MarkDropPos", "MarkBeginSel",
-          "MarkNormalizeSel", "MarkRemoveSel", "MovTopBuf", "MovHome", "MovEOF", "MovEOL", "BufWriteSelection",
-          "BufInsertFile", "BufDelSelection", "FileOpen", "FileSize", "FileClose", "FileDelete", "MsgWarning",
-          "StrNew", "StrAppend", "StrFree", "SysQArgv", "TransformFilename", "SysWaitStart", "SysWaitEnd",
-          "SysExec", "WinQHFrame"})
+    for (const std::string &name : HostOperations())
         EXPECT_EQ(image.exportNames.count(name), 1u) << name;
 }
 
