@@ -27,12 +27,15 @@ qv_require() {
     install="dpkg --add-architecture i386 && $install"
   fi
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-    qv_stage "installing ${missing[*]}"
-    printf '+ %s\n' "$install" >&2
-    if ! DEBIAN_FRONTEND=noninteractive bash -c "$install" >&2; then
-      qv_stage "installing failed; see apt-get's messages above"
+    local log
+    log="$(mktemp)"
+    qv_stage "installing what is missing: $install"
+    if ! DEBIAN_FRONTEND=noninteractive bash -c "$install" >"$log" 2>&1 </dev/null; then
+      tail -n 30 "$log" >&2
+      qv_stage "installing failed; apt-get's messages are in $log"
       exit 1
     fi
+    rm -f "$log"
     for entry in "$@"; do
       if ! (eval "${entry#*|}") >/dev/null 2>&1; then
         qv_stage "${entry%%|*} is installed but what it provides was not found: ${entry#*|}"
