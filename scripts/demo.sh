@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 usage() {
   cat <<'USAGE'
-Usage: scripts/demo.sh [FILE]
+Usage: scripts/demo.sh [--] [FILE]
 
 Builds the host stand-in qv32, the module QVINDENT.so and the formatter
 windent.exe (in build/demo, without the tests), then runs the module's
@@ -22,6 +22,7 @@ USAGE
 
 case "${1:-}" in
   -h|--help) usage; exit 0 ;;
+  --) shift ;;
   -?*) echo "$QV_SCRIPT: unknown option $1 (see --help)" >&2; exit 2 ;;
 esac
 if [ "$#" -gt 1 ]; then
@@ -47,7 +48,10 @@ fi
 qv_require "${QV_BUILD_PACKAGES[@]}"
 
 build="$root/build/demo"
-mkdir -p "$build"
+if ! mkdir -p "$build" 2>/dev/null || [ ! -w "$build" ]; then
+  echo "$QV_SCRIPT: cannot write the build folder $build; run it from a clone of your own" >&2
+  exit 1
+fi
 log="$build/demo-build.log"
 # Two demos at once would build in the same folder.
 exec 9>"$build/.lock"

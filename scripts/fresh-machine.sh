@@ -29,11 +29,12 @@ Needs root (debootstrap and chroot do) and the network to the archive.
 The system's /proc, /sys and /dev are mounted only inside a private mount
 namespace (unshare -m), so nothing is left mounted on this machine.
 
-What a chroot cannot give, and how the scripts fare without it: there is no
-init system, so no service runs, but none is needed (Xvfb and the Wine
-server are started by the tests themselves); the kernel is this machine's,
-so binfmt_misc, the kernel's limits and its mount rules are this machine's
-too; and the chroot shares this machine's network and its process table.
+Every suite runs in the chroot, Wine included. What a chroot does not give,
+and why no suite needs it: there is no init system and so no service, but
+the tests start Xvfb and the Wine server themselves; the kernel is this
+machine's (Wine is started by name, not through binfmt_misc); the network,
+the process table and the display numbers are this machine's, which is why
+its /tmp, where X servers leave their locks, is the system's /tmp too.
 USAGE
 }
 
@@ -125,6 +126,10 @@ in_system() {
     mount -t sysfs sysfs "$dir/sys"
     mount --rbind /dev "$dir/dev"
     mount -t tmpfs tmpfs "$dir/run"
+    # X servers listen on abstract sockets, which belong to the network, and
+    # so are shared with this machine: its /tmp, where xvfb-run looks for
+    # the displays in use, must be seen too, or it would pick one in use.
+    mount --bind /tmp "$dir/tmp"
     exec chroot "$dir" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
       /bin/bash -c "cd / && $*"

@@ -57,7 +57,10 @@ fi
 qv_require "${needed[@]}"
 
 cd "$root"
-mkdir -p build
+if ! mkdir -p build 2>/dev/null || [ ! -w build ]; then
+  echo "$QV_SCRIPT: cannot write the build folder $root/build; run it from a clone of your own" >&2
+  exit 1
+fi
 # Two runs at once would build in the same folders.
 exec 9>build/.test.lock
 if ! flock -n 9; then
