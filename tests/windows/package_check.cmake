@@ -91,7 +91,7 @@ set(warnings
   "Unable to delete old WINDENT.EXE output file. "
   "Unable to open WINDENT.EXE output file. "
   "WINDENT.EXE produced an empty output file. ")
-file(STRINGS ${readme} quoted REGEX "^\"")
+file(STRINGS ${readme} quoted REGEX "^\"[^\"]*\"\r?$")
 set(listed)
 foreach(line IN LISTS quoted)
   string(REGEX REPLACE "^\"(.*)\"\r?$" "\\1" line "${line}")
