@@ -79,7 +79,26 @@ elif [ -e "$dir" ]; then
 fi
 case "$dir" in /*) ;; *) dir="$PWD/$dir" ;; esac
 
+# The processes whose root is the new system, such as a Wine server that a
+# failed test left behind.
+left_running() {
+  local process real
+  real="$(realpath "$dir" 2>/dev/null)" || return 0
+  for process in /proc/[0-9]*; do
+    if [ "$(readlink "$process/root" 2>/dev/null)" = "$real" ]; then
+      echo "${process#/proc/}"
+    fi
+  done
+}
+
 cleanup() {
+  local pids
+  pids="$(left_running | tr '\n' ' ')"
+  if [ -n "$pids" ]; then
+    qv_stage "stopping what the runs left running: $pids"
+    # shellcheck disable=SC2086
+    kill $pids 2>/dev/null || true
+  fi
   if [ "$keep" = 1 ]; then
     qv_stage "the system is kept in $dir"
   elif [ -d "$dir" ]; then
@@ -116,7 +135,10 @@ git clone --quiet --no-checkout --no-hardlinks "$root" "$dir/root/qvindent"
 git -C "$dir/root/qvindent" checkout --quiet --detach "$commit"
 
 # in_system COMMAND: runs COMMAND as root in the new system, with a fresh
-# environment as a login would give, from its root folder.
+# environment as a login would give, from its root folder. X servers listen
+# on abstract sockets, which belong to the network and so are shared with
+# this machine: the system sees this machine's /tmp, where xvfb-run looks for
+# the displays in use, or it could pick one that is taken.
 in_system() {
   unshare -m --propagation private bash -c '
     set -e
@@ -126,9 +148,6 @@ in_system() {
     mount -t sysfs sysfs "$dir/sys"
     mount --rbind /dev "$dir/dev"
     mount -t tmpfs tmpfs "$dir/run"
-    # X servers listen on abstract sockets, which belong to the network, and
-    # so are shared with this machine: its /tmp, where xvfb-run looks for
-    # the displays in use, must be seen too, or it would pick one in use.
     mount --bind /tmp "$dir/tmp"
     exec chroot "$dir" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
