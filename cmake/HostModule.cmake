@@ -12,7 +12,7 @@ function(qv_add_host_module target)
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -fno-exceptions -fno-rtti)
+  target_compile_options(${target} PRIVATE ${QV_WARNING_FLAGS} -fno-exceptions -fno-rtti)
   if(WIN32)
     # The loader calls DllMain directly: no C runtime start-up code, and no
     # runtime DLL besides the host and the system's own.

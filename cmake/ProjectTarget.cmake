@@ -1,7 +1,12 @@
-# Warnings as errors, and the sanitizers when asked for, on the project's own
-# targets only: third-party code such as GoogleTest keeps its own flags.
+# Warnings, as errors for developers and CI, and the sanitizers when asked
+# for, on the project's own targets only: third-party code such as GoogleTest
+# keeps its own flags. A plain build leaves warnings as warnings, so that a
+# compiler newer than the project's still builds it.
+option(QV_WERROR "Treat warnings in the project's code as errors (the presets turn it on)" OFF)
+set(QV_WARNING_FLAGS -Wall -Wextra $<$<BOOL:${QV_WERROR}>:-Werror>)
+
 function(qv_project_target target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE ${QV_WARNING_FLAGS})
   if(QV_SANITIZE)
     qv_sanitize_target(${target})
   endif()
