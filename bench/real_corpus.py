@@ -14,7 +14,8 @@ manifest.
 Needs a deb-src line for the configured Debian archive (apt-get source). The
 downloaded sources stay in the cache folder (default
 $XDG_CACHE_HOME/qvindent-real-corpus); the corpus goes to --out (default
-$QV_REAL_CORPUS or /work/corpus), with a MANIFEST.txt beside the folders.
+$QV_REAL_CORPUS or /work/corpus), with a MANIFEST.txt beside the folders
+and, in a style's folder, the project's own .clang-format when it has one.
 Third-party code is never copied into this repository.
 """
 import argparse
@@ -176,7 +177,8 @@ def select(tree, includes, excludes, tabs, limit):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", default=os.environ.get("QV_REAL_CORPUS", "/work/corpus"))
-    parser.add_argument("--cache")
+    parser.add_argument("--cache", default=os.environ.get("QV_REAL_CORPUS_CACHE"),
+                        help="download folder (default $QV_REAL_CORPUS_CACHE or $XDG_CACHE_HOME/qvindent-real-corpus)")
     parser.add_argument("--reselect", action="store_true", help="pick the files afresh and rewrite the manifest")
     args = parser.parse_args()
     cache = cache_dir(args)
@@ -205,6 +207,9 @@ def main():
         for rel in files:
             shutil.copyfile(os.path.join(tree, rel), os.path.join(target, rel.replace("/", "__")))
             total += os.path.getsize(os.path.join(tree, rel))
+        # The project's own clang-format settings, for the benchmark's comparison.
+        if os.path.isfile(os.path.join(tree, ".clang-format")):
+            shutil.copyfile(os.path.join(tree, ".clang-format"), os.path.join(target, ".clang-format"))
         print(f"{style:16} {package:8} {version:24} {len(files):3} files")
     write_manifest(os.path.join(args.out, "MANIFEST.txt"), chosen)
     if args.reselect or set(recorded) != set(chosen):
