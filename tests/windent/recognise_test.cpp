@@ -57,7 +57,7 @@ const Case kCases[] = {
     {"SelectionStartingInsideAComment", " * the rest of a comment, isn't it\n */\nint x;\n", true},
     {"CppRawStringWithForeignLooks",
      "auto s = R\"py(\n# a comment\ndef f(x):\n    return 'quoted words'\n)py\";\nint y;\n", true},
-    {"DigitSeparatorsAndMultiCharConstant", "long n = 1'000'000;\nint tag = 'abcd';\n", true},
+    {"DigitSeparatorsAndMultiCharConstant", "long n = 1'000'000;\nint m = 0xFF'FF;\nint tag = 'abcd';\n", true},
     {"CrOnlyLineEnds", "int f()\r{\r  return 0;\r}\r", true},
     {"ByteOrderMarkBeforeDirective", "\xEF\xBB\xBF#include <stdio.h>\nint main(void) { return 0; }\n", true},
     {"BitFields", "struct s {\n\tunsigned a:1,\n\t\tb:7;\n};\n", true},

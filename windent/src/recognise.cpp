@@ -1,281 +1,17 @@
 #include "recognise.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
+
+#include "sample_lines.h"
 
 namespace windent {
 
 namespace {
 
-// A logical line (backslash-newlines joined) as the C lexer sees it: the code
-// outside comments, with each string or character literal kept as its bare
-// quotes, so that only the shape of the line remains.
-struct Line {
-    std::size_t number = 0;  // of its first physical line, from 1
-    std::string code;
-    bool directive = false;     // starts with '#'
-    bool unterminated = false;  // a literal runs into the line's end
-    bool quotedWord = false;    // 'text' longer than any character constant
-    bool backtick = false;      // a character C gives no meaning to outside literals
-    bool tripleQuote = false;   // Python's """ or '''
-};
-
-bool IsIdentifierChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Splits the sample into logical lines, lexing comments, literals and raw
-// strings so that their contents never count as code.
-class Scanner {
-public:
-    explicit Scanner(std::string_view text) : text_(text) {}
-
-    std::vector<Line> Lines()
-    {
-        std::vector<Line> lines;
-        SkipLeadingCommentTail();
-        while (pos_ < text_.size()) {
-            Line line = NextLine();
-            if (!line.code.empty())
-                lines.push_back(std::move(line));
-        }
-        return lines;
-    }
-
-private:
-    bool AtLineEnd(std::size_t at) const { return at >= text_.size() || text_[at] == '\n' || text_[at] == '\r'; }
-
-    // A backslash before a line end joins the two lines.
-    std::size_t SplicedLength(std::size_t at) const
-    {
-        if (at >= text_.size() || text_[at] != '\\')
-            return 0;
-        if (at + 1 < text_.size() && text_[at + 1] == '\n')
-            return 2;
-        if (at + 1 < text_.size() && text_[at + 1] == '\r')
-            return at + 2 < text_.size() && text_[at + 2] == '\n' ? 3 : 2;
-        return 0;
-    }
-
-    void EndLine()
-    {
-        if (pos_ < text_.size() && text_[pos_] == '\r')
-            ++pos_;
-        if (pos_ < text_.size() && text_[pos_] == '\n')
-            ++pos_;
-        ++physical_;
-    }
-
-    // An editor selection may begin inside a block comment: when the first
-    // line is a comment's inner line ("* text") or the "*/" is on it, and no
-    // "/*" comes before, the comment started before the text.
-    void SkipLeadingCommentTail()
-    {
-        const std::size_t close = text_.find("*/");
-        if (close == std::string_view::npos || text_.substr(0, close).find("/*") != std::string_view::npos)
-            return;
-        const std::size_t first = text_.find_first_not_of(" \t\r\n");
-        const std::size_t lineEnd = text_.find_first_of("\r\n", first);
-        if (text_[first] != '*' && close > lineEnd)
-            return;
-        for (std::size_t i = 0; i < close; ++i)
-            if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n')))
-                ++physical_;
-        pos_ = close + 2;
-    }
-
-    void SkipBlockComment()
-    {
-        while (pos_ < text_.size()) {
-            if (text_.compare(pos_, 2, "*/") == 0) {
-                pos_ += 2;
-                inComment_ = false;
-                return;
-            }
-            if (AtLineEnd(pos_))
-                return;
-            ++pos_;
-        }
-    }
-
-    void SkipRawString()
-    {
-        const std::string &close = rawClose_;
-        while (pos_ < text_.size()) {
-            if (text_.compare(pos_, close.size(), close) == 0) {
-                pos_ += close.size();
-                inRaw_ = false;
-                return;
-            }
-            if (AtLineEnd(pos_))
-                return;
-            ++pos_;
-        }
-    }
-
-    // After a string's opening quote: a raw string when the code before it is
-    // one of the raw prefixes.
-    bool StartsRawString(const std::string &code)
-    {
-        std::size_t start = code.size();
-        while (start > 0 && IsIdentifierChar(code[start - 1]))
-            --start;
-        const std::string prefix = code.substr(start);
-        if (prefix != "R" && prefix != "u8R" && prefix != "uR" && prefix != "UR" && prefix != "LR")
-            return false;
-        std::size_t at = pos_;
-        std::string delimiter;
-        while (at < text_.size() && text_[at] != '(' && delimiter.size() <= 16) {
-            const char c = text_[at];
-            if (c == ' ' || c == ')' || c == '\\' || c == '\t' || c == '\n' || c == '\r' || c == '"')
-                return false;
-            delimiter += c;
-            ++at;
-        }
-        if (at >= text_.size() || text_[at] != '(')
-            return false;
-        rawClose_ = ")" + delimiter + "\"";
-        pos_ = at + 1;
-        inRaw_ = true;
-        return true;
-    }
-
-    // A quoted literal on one logical line; false when it reaches the line's
-    // end. *length counts its characters, an escape sequence as one.
-    bool SkipQuoted(char quote, std::size_t *length)
-    {
-        *length = 0;
-        while (pos_ < text_.size()) {
-            if (const std::size_t splice = SplicedLength(pos_)) {
-                pos_ += splice;
-                ++physical_;
-                continue;
-            }
-            const char c = text_[pos_];
-            if (AtLineEnd(pos_))
-                return false;
-            ++pos_;
-            if (c == quote)
-                return true;
-            ++*length;
-            if (c == '\\' && pos_ < text_.size() && !AtLineEnd(pos_))
-                ++pos_;
-        }
-        return false;
-    }
-
-    // A quote inside a number is C++14's digit separator.
-    static bool InNumber(const std::string &code)
-    {
-        std::size_t start = code.size();
-        while (start > 0 && (IsIdentifierChar(code[start - 1]) || code[start - 1] == '\''))
-            --start;
-        return start < code.size() && IsDigit(code[start]);
-    }
-
-    Line NextLine()
-    {
-        Line line;
-        line.number = physical_;
-        while (pos_ < text_.size()) {
-            if (inComment_) {
-                SkipBlockComment();
-                if (inComment_)
-                    break;
-                continue;
-            }
-            if (inRaw_) {
-                SkipRawString();
-                if (inRaw_)
-                    break;
-                continue;
-            }
-            if (const std::size_t splice = SplicedLength(pos_)) {
-                pos_ += splice;
-                ++physical_;
-                continue;
-            }
-            if (AtLineEnd(pos_))
-                break;
-            const char c = text_[pos_];
-            if (line.code.empty() && (c == ' ' || c == '\t' || c == '\f' || c == '\v')) {
-                ++pos_;
-                continue;
-            }
-            if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
-                // A line comment runs to the end of the logical line.
-                while (pos_ < text_.size()) {
-                    if (const std::size_t splice = SplicedLength(pos_)) {
-                        pos_ += splice;
-                        ++physical_;
-                    } else if (AtLineEnd(pos_)) {
-                        break;
-                    } else {
-                        ++pos_;
-                    }
-                }
-                break;
-            }
-            if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '*') {
-                pos_ += 2;
-                inComment_ = true;
-                if (!line.code.empty())
-                    line.code += ' ';
-                continue;
-            }
-            if (c == '#' && line.code.empty())
-                line.directive = true;
-            if (c == '`')
-                line.backtick = true;
-            if ((c == '"' || c == '\'') && text_.compare(pos_, 3, std::string(3, c)) == 0) {
-                // Never C (three adjacent literals are written apart), always Python.
-                line.tripleQuote = true;
-                line.code += c;
-                rawClose_ = std::string(3, c);
-                pos_ += 3;
-                inRaw_ = true;
-                continue;
-            }
-            if (c == '"' || (c == '\'' && !InNumber(line.code))) {
-                ++pos_;
-                const bool raw = c == '"' && StartsRawString(line.code);
-                line.code += c;
-                if (raw)
-                    continue;
-                std::size_t length = 0;
-                if (SkipQuoted(c, &length))
-                    line.code += c;
-                else
-                    line.unterminated = true;
-                // Four characters make the longest multi-character constant in use.
-                line.quotedWord = line.quotedWord || (c == '\'' && length > 4);
-                continue;
-            }
-            line.code += c;
-            ++pos_;
-        }
-        EndLine();
-        while (!line.code.empty() && (line.code.back() == ' ' || line.code.back() == '\t' ||
-                                      line.code.back() == '\f' || line.code.back() == '\v'))
-            line.code.pop_back();
-        return line;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    std::size_t physical_ = 1;
-    bool inComment_ = false;
-    bool inRaw_ = false;
-    std::string rawClose_;  // what ends the raw string or triple-quoted text we are in
-};
+using recognition::IsDigit;
+using recognition::IsIdentifierChar;
+using recognition::SampleLine;
 
 std::vector<std::string> Words(const std::string &code)
 {
@@ -539,7 +275,7 @@ bool IsMacroCall(const std::string &code)
 
 enum class Verdict { Neutral, CShaped, Foreign };
 
-Verdict Judge(const Line &line, std::string *why)
+Verdict Judge(const SampleLine &line, std::string *why)
 {
     const std::string &code = line.code;
     if (line.directive) {
@@ -662,7 +398,7 @@ Recognition RecogniseCFamily(std::string_view text)
         return result;
     }
 
-    const std::vector<Line> lines = Scanner(sample).Lines();
+    const std::vector<SampleLine> lines = recognition::SampleLines(sample);
     std::size_t cShaped = 0, foreign = 0, foreignLines = 0, firstForeign = 0;
     std::string firstWhy;
     // Lines inside parentheses or brackets are arguments and list items, whose
