@@ -28,9 +28,10 @@ clang-format with the project's own .clang-format where it has one and an
 approximation otherwise (includes never sorted). clang-format may join and
 split lines: its lines are matched to the original's with difflib.
 
-Speed: each style's files joined and repeated to about --mb MB; windent's
-MB/s (fastest of three runs) and peak memory, and the seconds GNU indent
-(apt-get install indent) and clang-format take on the same file.
+Speed: windent's MB/s (fastest of three runs) and peak memory on each style's
+files joined and repeated to about --mb MB, and its seconds per MB beside
+those of GNU indent (apt-get install indent) and clang-format on the joined
+files once (clang-format's time grows faster than its input).
 """
 import argparse
 import concurrent.futures
@@ -303,23 +304,32 @@ def seconds(command, stdin_path, runs=1, must_succeed=True):
 
 
 def speed(tools, corpus, style, files, megabytes, work, clang_arg):
+    """windent on the style's files joined and repeated to about `megabytes`;
+    the others, slower by far (clang-format's time grows faster than its
+    input), on the joined files once. Times are given per MB."""
     joined = "".join(read(os.path.join(corpus, style, name)).rstrip("\n") + "\n" for name in files)
     data = joined.encode("utf-8", "surrogateescape")
+    suffix = os.path.splitext(files[0])[1]
+    once = os.path.join(work, f"{style}-joined{suffix}")
+    with open(once, "wb") as f:
+        f.write(data)
     copies = max(1, int(megabytes * 1e6 / max(1, len(data))))
-    path = os.path.join(work, f"{style}-joined{os.path.splitext(files[0])[1]}")
-    with open(path, "wb") as f:
+    repeated = os.path.join(work, f"{style}-repeated{suffix}")
+    with open(repeated, "wb") as f:
         for _ in range(copies):
             f.write(data)
-    size = len(data) * copies
-    figures = {"MB": size / 1e6}
-    windent_s = seconds([WINDENT, "-", "-"], path, runs=3)
-    figures["windent MB/s"] = size / 1e6 / windent_s if windent_s else None
-    figures["windent peak MiB"] = peak_rss_kib([WINDENT, "-", "-"], path) / 1024
+    size = len(data) * copies / 1e6
+    figures = {"MB": size}
+    windent_s = seconds([WINDENT, "-", "-"], repeated, runs=3)
+    figures["windent MB/s"] = size / windent_s if windent_s else None
+    figures["windent peak MiB"] = peak_rss_kib([WINDENT, "-", "-"], repeated) / 1024
+    figures["windent s/MB"] = windent_s / size if windent_s else None
     if tools.indent:
-        figures["GNU indent s"] = seconds(["indent", "-st"], path, must_succeed=False)
+        indent_s = seconds(["indent", "-st"], once, must_succeed=False)
+        figures["GNU indent s/MB"] = indent_s / (len(data) / 1e6)
     if tools.clang_format:
-        figures["clang-format s"] = seconds(["clang-format", clang_arg, "--assume-filename=" + path], path)
-    figures["windent s"] = windent_s
+        clang_s = seconds(["clang-format", clang_arg, "--assume-filename=" + once], once)
+        figures["clang-format s/MB"] = clang_s / (len(data) / 1e6) if clang_s else None
     return figures
 
 
@@ -401,8 +411,9 @@ def main():
     if not tools.has_like:
         print("* this windent has no --like; the style's width and tabs were given instead")
 
-    print("\nspeed (each style's files joined and repeated)")
-    keys = ["MB", "windent MB/s", "windent peak MiB", "windent s", "GNU indent s", "clang-format s"]
+    print("\nspeed: windent on each style's files joined and repeated to MB; GNU indent and clang-format"
+          " on the joined files once")
+    keys = ["MB", "windent MB/s", "windent peak MiB", "windent s/MB", "GNU indent s/MB", "clang-format s/MB"]
     print("| style | " + " | ".join(keys) + " |")
     print("|---|" + "---:|" * len(keys))
     for style in styles:
