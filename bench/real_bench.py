@@ -382,6 +382,13 @@ def main():
             speeds[style] = speed(tools, args.corpus, style, files, args.mb, work, clang_arg)
             print(f"measured {style}", file=sys.stderr)
 
+    versions = []
+    for name, command in (("vim", ["vim", "--version"]), ("clang-format", ["clang-format", "--version"]),
+                          ("indent", ["indent", "--version"])):
+        if shutil.which(name) and not args.skip_others:
+            first = subprocess.run(command, stdout=subprocess.PIPE, text=True).stdout.split("\n")[0]
+            versions.append(first.strip())
+    print("peers: " + ("; ".join(versions) if versions else "none"))
     like_note = "" if tools.has_like else "*"
     tools_present = ["windent", "windent -w"] + (["vim"] if tools.vim else []) + \
         (["clang-format"] if tools.clang_format else [])
@@ -420,7 +427,7 @@ def main():
         cells = []
         for key in keys:
             value = speeds[style].get(key)
-            cells.append("-" if value is None else f"{value:.2f}" if value < 100 else f"{value:.0f}")
+            cells.append("-" if value is None else f"{value:.3g}" if value < 1000 else f"{value:.0f}")
         print(f"| {style} | " + " | ".join(cells) + " |")
     problems = {style: f for style, f in failed.items() if f}
     if problems:
