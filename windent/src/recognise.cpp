@@ -308,13 +308,13 @@ Verdict Judge(const SampleLine &line, std::string *why)
         *why = "a literal given to a name without a type";
         return Verdict::Foreign;
     }
-    const char last = code.back();
-    if (last == ';' || last == '{' || last == '}')
-        return Verdict::CShaped;
     if (const char *token = ForeignToken(code)) {
         *why = token;
         return Verdict::Foreign;
     }
+    const char last = code.back();
+    if (last == ';' || last == '{' || last == '}')
+        return Verdict::CShaped;
     if (IsPythonHeader(code)) {
         *why = "a statement ending in ':', as Python writes them";
         return Verdict::Foreign;
@@ -407,10 +407,14 @@ Recognition RecogniseCFamily(std::string_view text)
     // so that the two branches of an "#if" cannot leave it wrong for good.
     int depth = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        // Neither appears in C outside comments and literals, and both are everywhere in their
-        // own languages (Python's docstrings, Markdown's code spans); a docstring settles it
-        // even above a long table of data.
-        const std::size_t weight = lines[i].tripleQuote ? lines.size() * 2 : lines[i].backtick ? 10 : 1;
+        // None of these appears in C outside comments and literals, and each is everywhere in
+        // its own language (Python's docstrings; Markdown's code spans and JavaScript's
+        // templates; C#'s verbatim and interpolated strings, which C's lexer would misread); a
+        // docstring settles it even above a long table of data.
+        const std::string &code = lines[i].code;
+        const bool foreignLiteral = lines[i].backtick || code.find("@\"") != std::string::npos ||
+                                    code.find("$\"") != std::string::npos;
+        const std::size_t weight = lines[i].tripleQuote ? lines.size() * 2 : foreignLiteral ? 10 : 1;
         Verdict verdict = Judge(lines[i], &why);
         if (verdict == Verdict::CShaped && depth > 0)
             verdict = Verdict::Neutral;
