@@ -7,6 +7,7 @@
 #include "files.h"
 #include "indenter.h"
 #include "options.h"
+#include "recognise.h"
 
 namespace {
 
@@ -56,6 +57,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "windent: %s: cannot read: %s\n", input == "-" ? "standard input" : input.c_str(),
                      error.c_str());
         return 1;
+    }
+    const windent::Recognition recognition = windent::RecogniseCFamily(text);
+    if (!recognition.accepted) {
+        std::fprintf(stderr, "windent: %s: left unchanged: %s\n", input == "-" ? "standard input" : input.c_str(),
+                     recognition.reason.c_str());
+        return 3;
     }
     const std::string result = windent::Reindent(text, options.style);
     if (!windent::WriteOutput(output, result, &error)) {

@@ -17,8 +17,12 @@ const char kUsage[] =
     "Options are read first from the file .windent in the current directory,\n"
     "when there is one, in the same form (\"#\" starts a comment).\n"
     "\n"
+    "Only C and C++ are re-indented: for any other text (another language,\n"
+    "prose, binary data) windent says why and writes no OUTPUT.\n"
+    "\n"
     "OUTPUT is written whole or not at all. Exit status: 0 on success, 1 when a\n"
-    "file cannot be read or written, 2 for a bad option.\n";
+    "file cannot be read or written, 2 for a bad option, 3 when INPUT is not C\n"
+    "or C++.\n";
 
 bool ApplyOptions(const std::vector<std::string> &args, bool allowFiles, Options *options, std::string *error)
 {
