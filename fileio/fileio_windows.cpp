@@ -337,7 +337,9 @@ bool OutputFile::OpenAs(const std::string &path, bool followLinks, std::string *
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".tmp-%08lx", static_cast<unsigned long>(seed >> 32));
         const std::string candidate = path + suffix;
-        s.handle = CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        // Shared for deletion only, so that RemoveTemporaries can remove it
+        // while it is open.
+        s.handle = CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (s.handle != INVALID_HANDLE_VALUE) {
             s.owned = true;
@@ -579,6 +581,12 @@ FolderLock::~FolderLock() { Release(); }
 bool FolderLock::Acquire(const std::string &folder, const std::function<void()> &waiting, std::string *error)
 {
     Release();
+    if (!IsFolder(folder)) {
+        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        *error = folder + ": cannot lock the folder: " +
+                 (attributes == INVALID_FILE_ATTRIBUTES ? LastErrorText() : std::string("Not a directory"));
+        return false;
+    }
     // A named mutex, which ends with its last holder: no file is left in the
     // folder. The name is a digest of the folder's full, case-folded path.
     const std::string path = ComparablePath(folder);
