@@ -413,8 +413,10 @@ namespace {
 
 // Copies the complete new text over the target's own bytes, once the room
 // for all of it has been secured, so that a full disk cannot cut it short.
-bool RewriteInPlace(int from, const std::string &target, int *code)
+// `*touched` tells whether the target's bytes were reached.
+bool RewriteInPlace(int from, const std::string &target, int *code, bool *touched)
 {
+    *touched = false;
     struct stat info;
     if (fstat(from, &info) != 0) {
         *code = errno;
@@ -433,6 +435,7 @@ bool RewriteInPlace(int from, const std::string &target, int *code)
     }
     std::vector<char> piece(kPiece);
     bool ok = lseek(from, 0, SEEK_SET) == 0;
+    *touched = ok;
     while (ok) {
         const ssize_t got = ReadSome(from, piece.data(), piece.size());
         if (got <= 0) {
@@ -489,7 +492,13 @@ bool OutputFile::Commit(std::string *error)
     }
     if (s.inPlace) {
         int code = 0;
-        if (!RewriteInPlace(s.fd, s.target, &code)) {
+        bool touched = false;
+        if (!RewriteInPlace(s.fd, s.target, &code, &touched)) {
+            if (!touched) {
+                *error = CannotWrite(s.name, Reason(code));
+                Abort();
+                return false;
+            }
             // The target may now be partly rewritten: its new text is kept.
             *error = CannotWrite(s.name, Reason(code) + "; its complete new text is in " + s.temporary);
             Forget(s.slot);

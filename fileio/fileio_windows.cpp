@@ -375,8 +375,10 @@ bool OutputFile::Write(const char *data, size_t size, std::string *error)
 
 namespace {
 
-bool RewriteInPlace(HANDLE from, const std::string &target, DWORD *code)
+// `*touched` tells whether the target's bytes were reached.
+bool RewriteInPlace(HANDLE from, const std::string &target, DWORD *code, bool *touched)
 {
+    *touched = false;
     HANDLE to = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (to == INVALID_HANDLE_VALUE) {
@@ -385,10 +387,15 @@ bool RewriteInPlace(HANDLE from, const std::string &target, DWORD *code)
     }
     LARGE_INTEGER size, zero;
     zero.QuadPart = 0;
-    bool ok = GetFileSizeEx(from, &size) && SetFilePointerEx(to, size, nullptr, FILE_BEGIN) && SetEndOfFile(to) &&
-              SetFilePointerEx(to, zero, nullptr, FILE_BEGIN) && SetFilePointerEx(from, zero, nullptr, FILE_BEGIN);
+    // Setting the new end first secures the room for the whole text.
+    LARGE_INTEGER old;
+    bool ok = GetFileSizeEx(from, &size) && GetFileSizeEx(to, &old);
+    const bool grows = ok && size.QuadPart > old.QuadPart;
+    ok = ok && (!grows || (SetFilePointerEx(to, size, nullptr, FILE_BEGIN) && SetEndOfFile(to))) &&
+         SetFilePointerEx(to, zero, nullptr, FILE_BEGIN) && SetFilePointerEx(from, zero, nullptr, FILE_BEGIN);
     if (!ok)
         *code = GetLastError();
+    *touched = ok;
     std::vector<char> piece(kPiece);
     while (ok) {
         DWORD got = 0;
@@ -400,6 +407,10 @@ bool RewriteInPlace(HANDLE from, const std::string &target, DWORD *code)
         if (got == 0)
             break;
         ok = WriteAll(to, piece.data(), got, code);
+    }
+    if (ok && !grows && !(SetFilePointerEx(to, size, nullptr, FILE_BEGIN) && SetEndOfFile(to))) {
+        *code = GetLastError();
+        ok = false;
     }
     if (ok && !FlushFileBuffers(to)) {
         *code = GetLastError();
@@ -441,7 +452,13 @@ bool OutputFile::Commit(std::string *error)
     }
     if (s.inPlace) {
         DWORD code = 0;
-        if (!RewriteInPlace(s.handle, s.target, &code)) {
+        bool touched = false;
+        if (!RewriteInPlace(s.handle, s.target, &code, &touched)) {
+            if (!touched) {
+                *error = CannotWrite(s.name, ErrorText(code));
+                Abort();
+                return false;
+            }
             *error = CannotWrite(s.name, ErrorText(code) + "; its complete new text is in " + s.temporary);
             Forget(s.slot);
             s.slot = -1;

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# A full disk never costs the user a file: on a small file system of its
+# own (a tmpfs in a private mount namespace), qv32 -o, qv32 -i on a file
+# with two names, and windent each fail with the reason, leave the original
+# byte for byte and leave no temporary file behind.
+# Arguments: qv32 QVINDENT.so windent.exe. Exits 77 (skipped) without root
+# or mount namespaces.
+set -u
+if [ -z "${QV_IN_NAMESPACE:-}" ]; then
+  if [ "$(id -u)" != 0 ] || ! unshare -m true 2>/dev/null; then
+    echo "skipped: needs root and unshare -m for a small file system of its own"
+    exit 77
+  fi
+  exec env QV_IN_NAMESPACE=1 unshare -m "$0" "$@"
+fi
+mount --make-rprivate / || exit 77
+
+qv32="$1" module="$2" windent="$3"
+work="$(mktemp -d)"
+trap 'umount "$work/disk" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/install" "$work/user" "$work/disk"
+cp "$qv32" "$work/install/qv32"
+cp "$module" "$work/install/QVINDENT.so"
+cp "$windent" "$work/install/windent.exe"
+mount -t tmpfs -o size=1m tmpfs "$work/disk" || exit 77
+cd "$work/user"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect() {  # name, wanted status, got status, message wanted in stderr, stderr
+  [ "$3" = "$2" ] || fail "$1: status $3, wanted $2"
+  grep -qF -- "$4" "$5" || fail "$1: stderr lacks '$4': $(cat "$5")"
+}
+leftovers() {  # name, folder, files expected
+  local name="$1" folder="$2"
+  shift 2
+  local found
+  found="$(cd "$folder" && ls -A | sort | tr '\n' ' ')"
+  local wanted
+  wanted="$(printf '%s\n' "$@" | sort | tr '\n' ' ')"
+  [ "$found" = "$wanted" ] || fail "$name: $folder holds '$found', wanted '$wanted'"
+}
+avail() { df --output=avail -B1 "$work/disk" | tail -1 | tr -d ' '; }
+fill_leaving() {  # bytes to leave free
+  rm -f "$work/disk/filler"
+  local size=$(( $(avail) - $1 ))
+  [ "$size" -gt 0 ] && head -c "$size" /dev/zero > "$work/disk/filler" 2>/dev/null
+}
+
+messy() { for i in $(seq 1 "$1"); do printf 'int f%d(void)\n{\nreturn %d;\n}\n' "$i" "$i"; done; }
+messy 6000 > big.c
+"$work/install/windent.exe" big.c tidy.c || fail "windent on big.c"
+
+# 1. -o OUT on a full disk: OUT keeps its text.
+printf 'the original output\n' > "$work/disk/out.c"
+cp "$work/disk/out.c" original-out
+fill_leaving 8192
+"$work/install/qv32" -o "$work/disk/out.c" big.c 2> err; status=$?
+expect "-o on a full disk" 3 "$status" "out.c: cannot write: No space left on device; " err
+cmp -s "$work/disk/out.c" original-out || fail "-o on a full disk: OUT changed"
+leftovers "-o on a full disk" "$work/disk" out.c filler
+
+# 2. -i on a file with a second name: the new text fits beside it, but the
+# room to rewrite the file in place does not; the file stays as it was.
+rm -f "$work/disk/"*
+cp big.c "$work/disk/two-names.c"
+ln "$work/disk/two-names.c" "$work/disk/other-name.c"
+new=$(stat -c %s tidy.c)
+old=$(stat -c %s big.c)
+fill_leaving $(( new + (new - old) / 2 ))
+"$work/install/qv32" -i "$work/disk/two-names.c" 2> err; status=$?
+expect "-i with two names on a full disk" 3 "$status" "two-names.c: cannot write: No space left on device" err
+cmp -s "$work/disk/two-names.c" big.c || fail "-i with two names: the file changed"
+cmp -s "$work/disk/other-name.c" big.c || fail "-i with two names: the other name changed"
+leftovers "-i with two names on a full disk" "$work/disk" two-names.c other-name.c filler
+
+# 3. -i with the current folder on the full disk: the module cannot write
+# its input file; FILE stays as it was and no temporary is left.
+rm -f "$work/disk/"*
+cp big.c "$work/disk/file.c"
+fill_leaving 4096
+(cd "$work/disk" && "$work/install/qv32" -i file.c) 2> err; status=$?
+expect "-i in a full folder" 1 "$status" "Unable to write selection to temporary file. " err
+cmp -s "$work/disk/file.c" big.c || fail "-i in a full folder: FILE changed"
+leftovers "-i in a full folder" "$work/disk" file.c filler
+
+# 4. windent with its output on the full disk.
+rm -f "$work/disk/"*
+fill_leaving 8192
+"$work/install/windent.exe" big.c "$work/disk/out.c" 2> err; status=$?
+expect "windent on a full disk" 1 "$status" "out.c: cannot write: No space left on device" err
+leftovers "windent on a full disk" "$work/disk" filler
+
+[ "$failures" = 0 ] && echo "all full-disk cases passed"
+[ "$failures" = 0 ]
