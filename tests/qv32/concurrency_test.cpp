@@ -36,7 +36,7 @@ TEST(Concurrency, RunsInOneFolderTakeTurnsAndEveryFileComesOutRight)
             texts.push_back(Text(i, round));
             WriteFile("file" + std::to_string(i) + ".c", texts.back());
         }
-        const fs::path logs = qv32.User().parent_path() / "logs";
+        const fs::path logs = qv32.Aside() / "logs";
         fs::create_directories(logs);
         for (int i = 0; i < kRuns; ++i)
             runs.push_back(qv32.Start({"-i", "file" + std::to_string(i) + ".c"}, {},

@@ -24,7 +24,9 @@ public:
                 const std::filesystem::path &output) const;
 
     const std::filesystem::path &Folder() const { return folder_; }
-    const std::filesystem::path &User() const { return scratch_.Path(); }
+    std::filesystem::path User() const { return scratch_.Path() / "user"; }
+    // A folder of the test's own outside the user's, for logs and markers.
+    const std::filesystem::path &Aside() const { return scratch_.Path(); }
     // The files left in the user's folder, the ones named here aside.
     std::set<std::string> LeftBesides(std::set<std::string> expected) const;
 

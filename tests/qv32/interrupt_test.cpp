@@ -55,7 +55,7 @@ TEST_P(Interrupted, EndsTheFormatterRemovesItsFilesAndLeavesFileAsItWas)
     const Case &c = GetParam();
     InstalledQv32 qv32;
     WriteFile("file.c", kMessy);
-    const fs::path aside = qv32.User().parent_path();
+    const fs::path aside = qv32.Aside();
     const fs::path started = aside / "formatter-started";
     std::vector<std::string> args = c.extra;
     args.insert(args.end(), {"-i", "file.c"});
@@ -88,7 +88,7 @@ TEST(InterruptedWhileWaiting, ARunWaitingForTheFolderEndsAtOnceTouchingNothing)
     InstalledQv32 qv32;
     WriteFile("file.c", kMessy);
     WriteFile("second.c", kMessy);
-    const fs::path aside = qv32.User().parent_path();
+    const fs::path aside = qv32.Aside();
     const fs::path started = aside / "formatter-started";
     const pid_t first =
         qv32.Start({"-i", "file.c"}, {{"WINDENT_FIXTURE", "hang"}, {"WINDENT_FIXTURE_STARTED", started.string()}},
