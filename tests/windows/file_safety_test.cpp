@@ -199,3 +199,22 @@ TEST_F(Installed, RunsInOneFolderTakeTurnsAndEveryFileComesOutRight)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Installed, TimeoutEndsAHangingFormatterAndLeavesTheFileAsItWas)
+{
+    fs::remove(folder / "windent.exe");
+    fs::copy_file(BuiltFile("windent_fixture.exe"), folder / "windent.exe");
+    WriteFile(user.Path() / "file.c", kMessy);
+    const auto started = GetTickCount64();
+    const WindowsRun run =
+        RunWindowsProgram(Qv32() + "--timeout 2 -i file.c", user.Path(), {{"WINDENT_FIXTURE", "hang"}});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("ran longer than 2 s (--timeout) and was stopped"), std::string::npos) << run.err;
+    EXPECT_LT(GetTickCount64() - started, 60000u) << "the formatter was not ended";
+    EXPECT_EQ(ReadFile(user.Path() / "file.c"), kMessy);
+    EXPECT_EQ(LeftBesides({"file.c"}), std::set<std::string>{});
+}
+
+} // namespace
