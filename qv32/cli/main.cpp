@@ -134,13 +134,9 @@ int main(int argc, char **argv)
         return kSucceeded;
     }
 
-    // Refusals come before anything is touched.
+    // Refusals come before anything is touched or waited for.
     if (HasUnsafeFolder(&error) || IsTemporaryFile(options.file, &error) || IsTemporaryFile(options.output, &error))
         return Fail(error);
-    const std::string destination = Destination(options);
-    if (destination != "-" && fileio::IsRefused(destination, &error))
-        return Fail(error + "; it was left as it was", kNotWritten);
-
     // Runs in one folder share the temporary files: they take turns.
     fileio::FolderLock lock;
     const std::string folder = platform::CurrentDirectory();
@@ -152,6 +148,10 @@ int main(int argc, char **argv)
     std::string text;
     if (!fileio::ReadWhole(options.file, &text, &error))
         return Fail(error);
+    // A destination that would be refused is refused before the command runs.
+    const std::string destination = Destination(options);
+    if (destination != "-" && fileio::IsRefused(destination, &error))
+        return Fail(error + "; it was left as it was", kNotWritten);
     if (!OffsetsFit(options, text.size(), &error))
         return Fail(error);
 
