@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# A full disk never costs the user a file: on a small file system of its
-# own (a tmpfs in a private mount namespace), qv32 -o, qv32 -i on a file
-# with two names, and windent each fail with the reason, leave the original
-# byte for byte and leave no temporary file behind.
+# What only root can arrange, on a small file system of the test's own (a
+# tmpfs in a private mount namespace):
+# - a full disk never costs the user a file: qv32 -o, qv32 -i on a file with
+#   two names, and windent each fail with the reason, leave the original
+#   byte for byte and leave no temporary file behind;
+# - a device given as output is written, never renamed over;
+# - a user who cannot give a new file the owner of the old one gets the
+#   file rewritten in place, its owner kept; a file the user may not write
+#   is refused as read-only.
 # Arguments: qv32 QVINDENT.so windent.exe. Exits 77 (skipped) without root
 # or mount namespaces.
 set -u
@@ -27,9 +32,13 @@ cd "$work/user"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {  # name, wanted status, got status, message wanted in stderr, stderr
+expect() {  # name, wanted status, got status, message wanted in stderr (empty: none), stderr
   [ "$3" = "$2" ] || fail "$1: status $3, wanted $2"
-  grep -qF -- "$4" "$5" || fail "$1: stderr lacks '$4': $(cat "$5")"
+  if [ -z "$4" ]; then
+    [ ! -s "$5" ] || fail "$1: stderr holds: $(cat "$5")"
+  else
+    grep -qF -- "$4" "$5" || fail "$1: stderr lacks '$4': $(cat "$5")"
+  fi
 }
 leftovers() {  # name, folder, files expected
   local name="$1" folder="$2"
@@ -91,5 +100,40 @@ fill_leaving 8192
 expect "windent on a full disk" 1 "$status" "out.c: cannot write: No space left on device" err
 leftovers "windent on a full disk" "$work/disk" filler
 
-[ "$failures" = 0 ] && echo "all full-disk cases passed"
+# 5. A device as windent's output (a null device made on this file system).
+rm -f "$work/disk/"*
+mknod -m 666 "$work/disk/null" c 1 3 || fail "cannot make a device"
+"$work/install/windent.exe" big.c "$work/disk/null" 2> err; status=$?
+expect "windent to a device" 0 "$status" "" err
+[ -c "$work/disk/null" ] || fail "windent to a device: it is no longer a device"
+leftovers "windent to a device" "$work/disk" null
+
+# 6. A user who may write a file of root's, but cannot give a new file to
+# root: the file is rewritten in place and stays root's. One the user may
+# not write is refused.
+if command -v setpriv >/dev/null; then
+  rm -f "$work/disk/"*
+  chmod 0777 "$work/disk"
+  chmod 0755 "$work" "$work/install"
+  chmod 0644 "$work/install/"*
+  chmod 0755 "$work/install/qv32" "$work/install/windent.exe"
+  cp big.c "$work/disk/shared.c"
+  chmod 0666 "$work/disk/shared.c"
+  cp big.c "$work/disk/roots.c"
+  chmod 0644 "$work/disk/roots.c"
+  as_nobody() { (cd "$work/disk" && setpriv --reuid=65534 --regid=65534 --clear-groups "$@"); }
+  as_nobody "$work/install/qv32" -i shared.c 2> err; status=$?
+  expect "-i on another user's file" 0 "$status" "" err
+  cmp -s "$work/disk/shared.c" tidy.c || fail "-i on another user's file: not rewritten"
+  [ "$(stat -c %u:%g:%a "$work/disk/shared.c")" = 0:0:666 ] ||
+    fail "-i on another user's file: owner or mode changed: $(stat -c %u:%g:%a "$work/disk/shared.c")"
+  as_nobody "$work/install/qv32" -i roots.c 2> err; status=$?
+  expect "-i on a file the user may not write" 3 "$status" "roots.c is read-only" err
+  cmp -s "$work/disk/roots.c" big.c || fail "-i on a file the user may not write: changed"
+  leftovers "-i on other users' files" "$work/disk" shared.c roots.c
+else
+  echo "setpriv is missing: the cases of another user's files are skipped"
+fi
+
+[ "$failures" = 0 ] && echo "all cases passed"
 [ "$failures" = 0 ]
