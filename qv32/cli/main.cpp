@@ -137,22 +137,22 @@ int main(int argc, char **argv)
     // Refusals come before anything is touched or waited for.
     if (HasUnsafeFolder(&error) || IsTemporaryFile(options.file, &error) || IsTemporaryFile(options.output, &error))
         return Fail(error);
-    // Runs in one folder share the temporary files: they take turns.
-    fileio::FolderLock lock;
-    const std::string folder = platform::CurrentDirectory();
-    if (!lock.Acquire(folder, [&] { std::fprintf(stderr, "qv32: waiting for another run in %s to finish\n",
-                                                 folder.c_str()); },
-                      &error))
-        return Fail(error);
-
     std::string text;
-    if (!fileio::ReadWhole(options.file, &text, &error))
+    if (!fileio::ReadWhole(options.file, &text, &error) || !OffsetsFit(options, text.size(), &error))
         return Fail(error);
     // A destination that would be refused is refused before the command runs.
     const std::string destination = Destination(options);
     if (destination != "-" && fileio::IsRefused(destination, &error))
         return Fail(error + "; it was left as it was", kNotWritten);
-    if (!OffsetsFit(options, text.size(), &error))
+
+    // Runs in one folder share the temporary files: they take turns. FILE
+    // is read first, so that a run waiting for its standard input holds
+    // up no other.
+    fileio::FolderLock lock;
+    const std::string folder = platform::CurrentDirectory();
+    if (!lock.Acquire(folder, [&] { std::fprintf(stderr, "qv32: waiting for another run in %s to finish\n",
+                                                 folder.c_str()); },
+                      &error))
         return Fail(error);
 
     qv32::Session session;
