@@ -143,6 +143,15 @@ TEST_F(Installed, WindentNamesTheReasonAndRefusesAReadOnlyOutput)
     EXPECT_EQ(LeftBesides({"file.c"}), std::set<std::string>{});
 }
 
+TEST_F(Installed, WindentWritesADeviceDirectly)
+{
+    WriteFile(user.Path() / "file.c", kMessy);
+    const WindowsRun run = RunWindowsProgram(Windent() + "file.c NUL", user.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(LeftBesides({"file.c"}), std::set<std::string>{});
+}
+
 // Text that differs from file to file, long enough for runs to overlap.
 std::string Text(int file, int round)
 {
