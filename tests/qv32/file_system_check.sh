@@ -5,6 +5,8 @@
 #   two names, and windent each fail with the reason, leave the original
 #   byte for byte and leave no temporary file behind;
 # - a device given as output is written, never renamed over;
+# - an endless stream (a zero device) is refused as too large, never an
+#   abort;
 # - a user who cannot give a new file the owner of the old one gets the
 #   file rewritten in place, its owner kept; a file the user may not write
 #   is refused as read-only.
@@ -108,7 +110,20 @@ expect "windent to a device" 0 "$status" "" err
 [ -c "$work/disk/null" ] || fail "windent to a device: it is no longer a device"
 leftovers "windent to a device" "$work/disk" null
 
-# 6. A user who may write a file of root's, but cannot give a new file to
+# 6. An endless stream under a limit on memory: a clear error.
+if ldd "$work/install/qv32" 2>/dev/null | grep -q libasan; then
+  echo "the sanitizers reserve more memory than the limit allows: the endless stream is skipped"
+else
+  rm -f "$work/disk/"*
+  mknod -m 444 "$work/disk/zero" c 1 5 || fail "cannot make a device"
+  prlimit --as=2000000000 "$work/install/qv32" "$work/disk/zero" > /dev/null 2> err; status=$?
+  expect "qv32 on an endless stream" 2 "$status" "zero: cannot read: the file is too large to hold in memory" err
+  prlimit --as=2000000000 "$work/install/windent.exe" "$work/disk/zero" out.c 2> err; status=$?
+  expect "windent on an endless stream" 1 "$status" "zero: cannot read: the file is too large to hold in memory" err
+  [ ! -e out.c ] || fail "windent on an endless stream: wrote out.c"
+fi
+
+# 7. A user who may write a file of root's, but cannot give a new file to
 # root: the file is rewritten in place and stays root's. One the user may
 # not write is refused.
 if command -v setpriv >/dev/null; then
