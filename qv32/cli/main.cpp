@@ -148,12 +148,14 @@ int main(int argc, char **argv)
     // Runs in one folder share the temporary files: they take turns. FILE
     // is read first, so that a run waiting for its standard input holds
     // up no other.
+    // A folder that cannot be locked (unreadable, or on a file system
+    // without locks) still lets the user work, with a warning.
     fileio::FolderLock lock;
     const std::string folder = platform::CurrentDirectory();
     if (!lock.Acquire(folder, [&] { std::fprintf(stderr, "qv32: waiting for another run in %s to finish\n",
                                                  folder.c_str()); },
                       &error))
-        return Fail(error);
+        std::fprintf(stderr, "qv32: warning: %s; runs in this folder at once are not kept apart\n", error.c_str());
 
     qv32::Session session;
     session.arguments.assign(argv + 1, argv + argc);

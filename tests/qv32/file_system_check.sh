@@ -9,7 +9,7 @@
 #   abort;
 # - a user who cannot give a new file the owner of the old one gets the
 #   file rewritten in place, its owner kept; a file the user may not write
-#   is refused as read-only.
+#   is refused as read-only; a folder that cannot be locked only warns.
 # Arguments: qv32 QVINDENT.so windent.exe. Exits 77 (skipped) without root
 # or mount namespaces.
 set -u
@@ -146,6 +146,16 @@ if command -v setpriv >/dev/null; then
   expect "-i on a file the user may not write" 3 "$status" "roots.c is read-only" err
   cmp -s "$work/disk/roots.c" big.c || fail "-i on a file the user may not write: changed"
   leftovers "-i on other users' files" "$work/disk" shared.c roots.c
+
+  # 8. A folder the user may write but not read cannot be locked: the run
+  # goes ahead, with a warning.
+  cp big.c "$work/disk/shared.c"
+  chmod 0333 "$work/disk"
+  as_nobody "$work/install/qv32" -i shared.c 2> err; status=$?
+  expect "-i in an unreadable folder" 0 "$status" "cannot lock the folder: Permission denied; runs in this folder at once are not kept apart" err
+  cmp -s "$work/disk/shared.c" tidy.c || fail "-i in an unreadable folder: not rewritten"
+  chmod 0777 "$work/disk"
+  leftovers "-i in an unreadable folder" "$work/disk" shared.c roots.c
 else
   echo "setpriv is missing: the cases of another user's files are skipped"
 fi
