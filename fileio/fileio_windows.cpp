@@ -139,6 +139,17 @@ bool WriteAll(HANDLE handle, const char *data, size_t size, DWORD *code)
     return true;
 }
 
+// A temporary file is marked for deletion while it is written, so that a
+// program ended by force (a timeout, its job ended) leaves none behind: the
+// system removes it with the last handle. The mark is lifted just before
+// the file takes its target's place.
+bool MarkForDeletion(HANDLE handle, bool marked)
+{
+    FILE_DISPOSITION_INFO disposition;
+    disposition.DeleteFile = marked ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
 HANDLE OpenForReading(const std::string &path)
 {
     return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -339,9 +350,10 @@ bool OutputFile::OpenAs(const std::string &path, bool followLinks, std::string *
         const std::string candidate = path + suffix;
         // Shared for deletion only, so that RemoveTemporaries can remove it
         // while it is open.
-        s.handle = CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        s.handle = CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (s.handle != INVALID_HANDLE_VALUE) {
+            MarkForDeletion(s.handle, true);
             s.owned = true;
             s.temporary = candidate;
             s.slot = Remember(candidate);
@@ -459,6 +471,7 @@ bool OutputFile::Commit(std::string *error)
                 Abort();
                 return false;
             }
+            MarkForDeletion(s.handle, false);
             *error = CannotWrite(s.name, ErrorText(code) + "; its complete new text is in " + s.temporary);
             Forget(s.slot);
             s.slot = -1;
@@ -470,6 +483,11 @@ bool OutputFile::Commit(std::string *error)
         s.Close();
         DeleteFileA(s.temporary.c_str());
     } else {
+        if (!MarkForDeletion(s.handle, false)) {
+            *error = CannotWrite(s.name, LastErrorText());
+            Abort();
+            return false;
+        }
         const BOOL closed = CloseHandle(s.handle);
         s.handle = INVALID_HANDLE_VALUE;
         s.owned = false;

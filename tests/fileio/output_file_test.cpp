@@ -269,3 +269,54 @@ TEST(OutputFile, KeepsTheOwnerAndGroupItMayKeep)
 #endif
 
 } // namespace
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace {
+
+// Run as a child of the test below: holds an unfinished output until killed.
+TEST(OutputFileHeld, UntilTheProgramIsEndedByForce)
+{
+    const char *folder = std::getenv("FILEIO_HOLD_IN");
+    if (folder == nullptr)
+        GTEST_SKIP() << "run by OutputFile.ProgramEndedByForceLeavesNoTemporaryFile";
+    fileio::OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.Open(std::string(folder) + "\\file.txt", &error)) << error;
+    ASSERT_TRUE(out.Write(kNew, sizeof kNew - 1, &error)) << error;
+    WriteFile(fs::path(folder) / "ready", "");
+    Sleep(60000);
+}
+
+TEST(OutputFile, ProgramEndedByForceLeavesNoTemporaryFile)
+{
+    Scratch scratch;
+    WriteFile("file.txt", kOld);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    SetEnvironmentVariableA("FILEIO_HOLD_IN", scratch.Path().string().c_str());
+    std::string line = std::string("\"") + self + "\" --gtest_filter=OutputFileHeld.*";
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    SetEnvironmentVariableA("FILEIO_HOLD_IN", nullptr);
+    for (int i = 0; i < 2000 && !fs::exists("ready"); ++i)
+        Sleep(10);
+    ASSERT_TRUE(fs::exists("ready"));
+    EXPECT_EQ(scratch.Files().size(), 3u) << "file.txt, ready and the unfinished temporary file";
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int i = 0; i < 200 && scratch.Files().size() > 2; ++i)
+        Sleep(10);
+    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"file.txt", "ready"}));
+    EXPECT_EQ(ReadFile("file.txt"), kOld);
+}
+
+} // namespace
+#endif
