@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <random>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -290,7 +292,8 @@ long long InputStream::Read(char *buffer, size_t size, std::string *error)
 struct OutputFile::State {
     std::string name;        // as the caller gave it, for messages
     std::string target;      // the file that is replaced
-    std::string temporary;   // empty when writing directly
+    std::string temporary;   // the temporary file's name, once it has one
+    bool unnamed = false;    // the temporary file has no name yet
     int fd = -1;
     bool owned = false;      // the descriptor is ours to close
     bool existed = false;
@@ -298,6 +301,8 @@ struct OutputFile::State {
     int slot = -1;
     bool failed = false;
     bool done = false;
+
+    bool Direct() const { return temporary.empty() && !unnamed; }
 
     void Close()
     {
@@ -361,7 +366,16 @@ bool OutputFile::OpenAs(const std::string &path, bool followLinks, std::string *
         return false;
     }
 
-    {
+#ifdef O_TMPFILE
+    // A file with no name until it is complete: a program killed outright
+    // leaves nothing behind. It gets its name through its descriptor's
+    // entry under /proc; where either is missing, a named file is used.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        s.fd = open(Folder(s.target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        s.unnamed = s.fd >= 0;
+    }
+#endif
+    if (!s.unnamed) {
         InterruptsHeld held;
         std::string pattern = s.target + ".tmp-XXXXXX";
         if (BaseName(pattern).size() > NAME_MAX)
@@ -373,10 +387,10 @@ bool OutputFile::OpenAs(const std::string &path, bool followLinks, std::string *
             *error = CannotWrite(s.name, (noFolder ? "" : "cannot create a temporary file beside it: ") + Reason(code));
             return false;
         }
-        s.owned = true;
         s.temporary = pattern;
         s.slot = Remember(s.temporary);
     }
+    s.owned = true;
     const bool regular = s.existed && S_ISREG(info.st_mode);
     if (regular && followLinks) {
         // Keep the owner and group; a file that has other names, or whose
@@ -463,6 +477,36 @@ bool RewriteInPlace(int from, const std::string &target, int *code, bool *touche
 
 } // namespace
 
+namespace {
+
+// Links the unnamed temporary file under a unique name beside its target.
+bool GiveName(OutputFile::State &s, int *code)
+{
+    static std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned long long>(getpid()));
+    const std::string proc = "/proc/self/fd/" + std::to_string(s.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%06llx", static_cast<unsigned long long>(random() & 0xffffff));
+        std::string name = s.target + ".tmp-" + suffix;
+        if (BaseName(name).size() > NAME_MAX)
+            name = Folder(s.target) + "/.tmp-" + suffix;
+        if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            s.temporary = name;
+            s.unnamed = false;
+            s.slot = Remember(name);
+            return true;
+        }
+        if (errno != EEXIST) {
+            *code = errno;
+            return false;
+        }
+    }
+    *code = EEXIST;
+    return false;
+}
+
+} // namespace
+
 bool OutputFile::Commit(std::string *error)
 {
     State &s = *state_;
@@ -474,7 +518,7 @@ bool OutputFile::Commit(std::string *error)
         Abort();
         return false;
     }
-    if (s.temporary.empty()) {
+    if (s.Direct()) {
         const bool closed = !s.owned || close(s.fd) == 0;
         const int code = errno;
         s.fd = -1;
@@ -500,6 +544,9 @@ bool OutputFile::Commit(std::string *error)
                 return false;
             }
             // The target may now be partly rewritten: its new text is kept.
+            int ignored = 0;
+            if (s.unnamed)
+                GiveName(s, &ignored);
             *error = CannotWrite(s.name, Reason(code) + "; its complete new text is in " + s.temporary);
             Forget(s.slot);
             s.slot = -1;
@@ -509,8 +556,16 @@ bool OutputFile::Commit(std::string *error)
             return false;
         }
         s.Close();
-        unlink(s.temporary.c_str());
+        if (!s.temporary.empty())
+            unlink(s.temporary.c_str());
     } else {
+        InterruptsHeld held;
+        int code = 0;
+        if (s.unnamed && !GiveName(s, &code)) {
+            *error = CannotWrite(s.name, "cannot name the new file beside it: " + Reason(code));
+            Abort();
+            return false;
+        }
         const int closed = close(s.fd);
         s.fd = -1;
         s.owned = false;

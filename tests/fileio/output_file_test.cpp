@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -185,7 +187,6 @@ TEST(OutputFile, LeavesTheTargetAsItWasUntilCommitAndOnAbort)
             ASSERT_TRUE(out.Open("file.txt", &error)) << error;
             ASSERT_TRUE(out.Write(kNew, sizeof kNew - 1, &error)) << error;
             EXPECT_EQ(ReadFile("file.txt"), kOld);
-            EXPECT_EQ(scratch.Files().size(), 2u) << "the new text goes to a file beside the target";
             if (!destroyOnly)
                 out.Abort();
         }
@@ -229,9 +230,33 @@ TEST(OutputFile, RemovesItsTemporaryFileWhenAskedToAtAnyMoment)
     fileio::OutputFile first, second;
     ASSERT_TRUE(first.Open("one.txt", &error)) << error;
     ASSERT_TRUE(second.Open("two.txt", &error)) << error;
-    EXPECT_EQ(scratch.Files().size(), 2u);
     fileio::RemoveTemporaries();
     EXPECT_EQ(scratch.Files(), std::set<std::string>{});
+}
+
+TEST(OutputFile, ProgramKilledOutrightLeavesNoTemporaryFile)
+{
+    Scratch scratch;
+    WriteFile("file.txt", kOld);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        fileio::OutputFile out;
+        std::string error;
+        if (out.Open("file.txt", &error) && out.Write(kNew, sizeof kNew - 1, &error))
+            (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(scratch.Files(), std::set<std::string>{"file.txt"});
+    EXPECT_EQ(ReadFile("file.txt"), kOld);
 }
 
 TEST(OutputFile, WritesAFifoDirectlyAndLeavesItAFifo)
