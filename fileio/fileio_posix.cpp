@@ -1,4 +1,6 @@
-// The file layer on POSIX systems.
+// The file layer on POSIX systems. Interrupts are held off around the
+// moments a temporary file gets or loses its name, so that a signal handler
+// calling RemoveTemporaries always sees every named one.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -10,10 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <random>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
