@@ -150,6 +150,22 @@ bool MarkForDeletion(HANDLE handle, bool marked)
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
+// The file that an open handle reached, through any symbolic link: the
+// one to replace, so that the link stays a link.
+std::string FinalPath(HANDLE handle, const std::string &path)
+{
+    char final[MAX_PATH * 2];
+    const DWORD length = GetFinalPathNameByHandleA(handle, final, sizeof final, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= sizeof final)
+        return path;
+    std::string resolved(final, length);
+    if (resolved.rfind("\\\\?\\UNC\\", 0) == 0)
+        resolved = "\\\\" + resolved.substr(8);
+    else if (resolved.rfind("\\\\?\\", 0) == 0)
+        resolved = resolved.substr(4);
+    return ComparablePath(resolved) == ComparablePath(path) ? path : resolved;
+}
+
 HANDLE OpenForReading(const std::string &path)
 {
     return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -325,6 +341,7 @@ bool OutputFile::OpenAs(const std::string &path, bool followLinks, std::string *
             BY_HANDLE_FILE_INFORMATION information;
             if (GetFileInformationByHandle(probe, &information))
                 s.inPlace = information.nNumberOfLinks > 1;
+            s.target = FinalPath(probe, path);
             CloseHandle(probe);
         } else if (s.existed && (attributes & FILE_ATTRIBUTE_READONLY)) {
             *error = s.name + " is read-only";
@@ -347,7 +364,7 @@ bool OutputFile::OpenAs(const std::string &path, bool followLinks, std::string *
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".tmp-%08lx", static_cast<unsigned long>(seed >> 32));
-        const std::string candidate = path + suffix;
+        const std::string candidate = s.target + suffix;
         // Shared for deletion only, so that RemoveTemporaries can remove it
         // while it is open.
         s.handle = CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,

@@ -83,6 +83,7 @@ Case Cases[] = {
     {"ReplacingANameWritesANewFile", [] { WriteFile("file.txt", kOld); }, "file.txt", true, nullptr,
      [] { EXPECT_EQ(ReadFile("file.txt"), kNew); }},
 #ifndef _WIN32
+    // (Links made under Wine are not real links, so these cases run here only.)
     {"FollowsALinkAndReplacesItsTarget",
      [] {
          fs::create_directory("elsewhere");
