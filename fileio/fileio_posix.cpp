@@ -214,10 +214,24 @@ bool ReadWhole(const std::string &path, std::string *text, std::string *error)
         }
         for (;;) {
             if (have == content.size()) {
-                // A stream, or a file that grew while it was read.
+                // A stream, or a file that grew while it was read. A file
+                // read to its size is usually at its end: look before
+                // making room, which would double the memory it takes.
+                char probe[1 << 16];
+                const ssize_t more = ReadSome(fd, probe, sizeof probe);
+                if (more <= 0) {
+                    if (more < 0) {
+                        *error = CannotRead(name, Reason(errno));
+                        ok = false;
+                    }
+                    break;
+                }
                 if (content.size() >= limit)
                     throw std::bad_alloc();
                 content.resize(std::min(limit, std::max<size_t>(content.size() * 2, 1 << 16)));
+                std::memcpy(&content[have], probe, static_cast<size_t>(more));
+                have += static_cast<size_t>(more);
+                continue;
             }
             const ssize_t got = ReadSome(fd, &content[have], content.size() - have);
             if (got < 0) {

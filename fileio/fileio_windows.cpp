@@ -207,9 +207,23 @@ bool ReadWhole(const std::string &path, std::string *text, std::string *error)
         size_t have = 0;
         for (;;) {
             if (have == content.size()) {
+                // A file read to its size is usually at its end: look before
+                // making room, which would double the memory it takes.
+                char probe[1 << 16];
+                DWORD more = 0;
+                if (!ReadSome(handle, probe, sizeof probe, &more)) {
+                    *error = CannotRead(name, LastErrorText());
+                    ok = false;
+                    break;
+                }
+                if (more == 0)
+                    break;
                 if (content.size() >= limit)
                     throw std::bad_alloc();
                 content.resize(std::min(limit, std::max<size_t>(content.size() * 2, 1 << 16)));
+                std::memcpy(&content[have], probe, more);
+                have += more;
+                continue;
             }
             DWORD got = 0;
             if (!ReadSome(handle, &content[have], content.size() - have, &got)) {

@@ -57,12 +57,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 
 // Waits for the started program; an interrupt or the timeout ends it and
 // everything it started (one job holds them all).
-DWORD WaitOrStop(HANDLE process, HANDLE job, bool *stopped)
+void WaitOrStop(HANDLE process, HANDLE job, bool *stopped)
 {
     const ULONGLONG deadline = commandTimeout > 0 ? GetTickCount64() + static_cast<ULONGLONG>(commandTimeout * 1000) : 0;
     for (;;) {
         if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0)
-            return 0;
+            return;
         const bool late = deadline != 0 && GetTickCount64() >= deadline;
         if (interruptSignal != 0 || late) {
             *stopped = true;
@@ -72,7 +72,7 @@ DWORD WaitOrStop(HANDLE process, HANDLE job, bool *stopped)
             if (job == nullptr || !TerminateJobObject(job, 1))
                 TerminateProcess(process, 1);
             WaitForSingleObject(process, 5000);
-            return 1;
+            return;
         }
     }
 }
