@@ -23,6 +23,19 @@ TEST(Reading, ReadsAWholeFileByteForByte)
     EXPECT_EQ(back, text);
 }
 
+TEST(Reading, HoldsAFileInRoomOfItsOwnSize)
+{
+    Scratch scratch;
+    const std::string text(8u << 20, 'x');
+    WriteFile("file", text);
+    std::string back, error;
+    ASSERT_TRUE(fileio::ReadWhole("file", &back, &error)) << error;
+    EXPECT_EQ(back.size(), text.size());
+    // A large text is held more than once while it is worked on; the read
+    // itself must not double it.
+    EXPECT_LT(back.capacity(), text.size() + (1u << 20));
+}
+
 TEST(Reading, NamesTheFileAndTheReason)
 {
     Scratch scratch;
