@@ -342,32 +342,31 @@ bool OutputFile::OpenAs(const std::string &path, bool followLinks, std::string *
         *error = CannotWrite(s.name, "Is a directory");
         return false;
     }
-    if (followLinks) {
+    if (followLinks && s.existed && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        *error = s.name + " is read-only";
+        return false;
+    }
+    // Probed even when it seems missing: some devices (NUL) have no
+    // attributes to show.
+    HANDLE probe = followLinks ? CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                               : INVALID_HANDLE_VALUE;
+    if (probe == INVALID_HANDLE_VALUE && followLinks && s.existed) {
+        *error = CannotWrite(s.name, LastErrorText());
+        return false;
+    }
+    if (probe != INVALID_HANDLE_VALUE) {
         // A device (NUL, CON, a pipe) is written directly.
-        HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (probe != INVALID_HANDLE_VALUE) {
-            if (GetFileType(probe) != FILE_TYPE_DISK) {
-                s.handle = probe;
-                s.owned = true;
-                return true;
-            }
-            BY_HANDLE_FILE_INFORMATION information;
-            if (GetFileInformationByHandle(probe, &information))
-                s.inPlace = information.nNumberOfLinks > 1;
-            s.target = FinalPath(probe, path);
-            CloseHandle(probe);
-        } else if (s.existed && (attributes & FILE_ATTRIBUTE_READONLY)) {
-            *error = s.name + " is read-only";
-            return false;
-        } else if (s.existed) {
-            *error = CannotWrite(s.name, LastErrorText());
-            return false;
+        if (GetFileType(probe) != FILE_TYPE_DISK) {
+            s.handle = probe;
+            s.owned = true;
+            return true;
         }
-        if (s.existed && (attributes & FILE_ATTRIBUTE_READONLY)) {
-            *error = s.name + " is read-only";
-            return false;
-        }
+        BY_HANDLE_FILE_INFORMATION information;
+        if (GetFileInformationByHandle(probe, &information))
+            s.inPlace = information.nNumberOfLinks > 1;
+        s.target = FinalPath(probe, path);
+        CloseHandle(probe);
     }
     s.attributes = s.existed ? attributes : 0;
     LARGE_INTEGER counter;
