@@ -16,13 +16,25 @@ const char kUsage[] =
     "      --command NAME    the command to run (default: QVIndent)\n"
     "      --cursor N        put the cursor at byte N before the command runs\n"
     "      --select A:B      select bytes A to B before the command runs\n"
+    "      --timeout SECONDS end a program the command starts (the formatter) when\n"
+    "                        it runs longer, with a warning; by default it may run\n"
+    "                        as long as it needs\n"
     "      --timing          report how long the command itself took, on stderr\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
-    "Exit status: 0 when the command succeeded, 1 when it failed (its warnings\n"
-    "are shown on stderr), 2 for a usage error, an unreadable file or a module\n"
-    "that cannot be loaded.\n";
+    "Runs in one folder take turns: a second run waits for the first (and says\n"
+    "so). FILE and OUT are replaced whole or not at all, keeping their links,\n"
+    "mode, owner and group; a read-only file is never rewritten.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the command succeeded\n"
+    "  1    the command failed (its warnings are shown on stderr)\n"
+    "  2    a usage error, an unreadable FILE, a FILE that is one of the command's\n"
+    "       temporary files, or a module that cannot be loaded\n"
+    "  3    the result could not be written (FILE or OUT left as it was)\n"
+    "  130  interrupted (128 + the signal's number for SIGTERM, SIGHUP); the\n"
+    "       formatter is ended, its files removed and FILE left as it was\n";
 
 namespace {
 
@@ -38,6 +50,23 @@ bool ParseOffset(const std::string &text, size_t *value)
     }
     *value = result;
     return true;
+}
+
+bool ParseSeconds(const std::string &text, double *value)
+{
+    size_t digits = 0, dots = 0;
+    for (char c : text) {
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            ++digits;
+        else if (c == '.')
+            ++dots;
+        else
+            return false;
+    }
+    if (digits == 0 || dots > 1 || text.size() > 12)
+        return false;
+    *value = std::stod(text);
+    return *value > 0;
 }
 
 } // namespace
@@ -81,6 +110,13 @@ bool ParseOptions(const std::vector<std::string> &args, Options *options, std::s
             options->help = true;
         } else if (arg == "-V" || arg == "--version") {
             options->version = true;
+        } else if (arg == "--timeout") {
+            if (!value(&v))
+                return false;
+            if (!ParseSeconds(v, &options->timeout)) {
+                *error = "--timeout needs a number of seconds above 0, not '" + v + "'";
+                return false;
+            }
         } else if (arg == "--timing") {
             options->timing = true;
         } else if (arg == "-i" || arg == "--in-place") {

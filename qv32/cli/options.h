@@ -16,6 +16,7 @@ struct Options {
     std::string output;            // empty: standard output
     std::optional<size_t> cursor;
     std::optional<std::pair<size_t, size_t>> selection;
+    double timeout = 0;            // seconds a started command may run; 0: no limit
     bool timing = false;           // report the command's own time on stderr
     bool help = false;
     bool version = false;

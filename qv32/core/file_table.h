@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <string_view>
 
 namespace qv32 {
 
@@ -30,14 +29,6 @@ private:
     std::map<int, FILE *> files_;
     int next_ = 1;
 };
-
-// Appends what is left of a stream. Returns false on a read error.
-bool ReadRest(FILE *stream, std::string *text);
-// Reads a whole file. Returns false when it cannot be read.
-bool ReadWholeFile(const std::string &name, std::string *text);
-// Writes a whole file, replacing what was there. Returns false on any
-// failure, a short write or a failed close included.
-bool WriteWholeFile(const std::string &name, std::string_view text);
 
 } // namespace qv32
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "filename_transform.h"
+#include "fileio.h"
 #include "host_api.h"
 #include "platform.h"
 #include "session.h"
@@ -74,7 +75,14 @@ int BufWriteSelection(const char *filename)
     Check(filename, "BufWriteSelection");
     if (!session.buffer.HasSelection() || session.Fails("BufWriteSelection"))
         return 1;
-    return qv32::WriteWholeFile(Text(filename), session.buffer.SelectedText()) ? 0 : 1;
+    // The name is replaced, never written through: a link planted under it
+    // must not carry the text to a file of the user's.
+    const std::string_view text = session.buffer.SelectedText();
+    fileio::OutputFile file;
+    std::string error;
+    const bool written = file.OpenReplacingName(Text(filename), &error) &&
+                         file.Write(text.data(), text.size(), &error) && file.Commit(&error);
+    return written ? 0 : 1;
 }
 
 int BufInsertFile(const char *filename)
@@ -82,7 +90,8 @@ int BufInsertFile(const char *filename)
     qv32::Session &session = CurrentSession();
     Check(filename, "BufInsertFile");
     std::string text;
-    if (session.Fails("BufInsertFile") || !qv32::ReadWholeFile(Text(filename), &text))
+    std::string error;
+    if (session.Fails("BufInsertFile") || !fileio::ReadWhole(Text(filename), &text, &error))
         return 1;
     session.buffer.Insert(std::move(text));
     return 0;
@@ -109,7 +118,7 @@ int FileDelete(const char *filename)
     Check(filename, "FileDelete");
     if (CurrentSession().Fails("FileDelete"))
         return -1;
-    return std::remove(Text(filename).c_str()) == 0 ? 0 : -1;
+    return fileio::RemoveFile(Text(filename)) ? 0 : -1;
 }
 
 int MsgWarning(const char *text)

@@ -20,8 +20,20 @@ char PathSeparator();
 std::string ModuleFileName();
 
 // Runs a command line in the current directory until it finishes. Returns
-// the exit status of what it started, or -1 when it could not be run.
+// the exit status of what it started, or -1 when it could not be run, was
+// interrupted or ran longer than the timeout (and was ended, with a warning).
 int RunCommandLine(const std::string &line);
+// 0: commands may run as long as they like.
+void SetCommandTimeout(double seconds);
+
+// Interrupts (Ctrl-C, SIGTERM, SIGHUP, the console closed) are noted, and a
+// running command is ended, so that the program can remove its files and
+// leave the user's as they were. While `endAtOnce` holds, nothing needs
+// undoing and an interrupt ends the program straight away.
+void HandleInterrupts();
+void SetInterruptEndsAtOnce(bool endAtOnce);
+// The signal number of the first interrupt, 0 when there was none.
+int InterruptSignal();
 
 // Returns null and sets `error` (the reason, without the file name) when
 // the module cannot be loaded.
@@ -34,12 +46,6 @@ void DestroyFrameWindow(WindowHandle window);
 WindowHandle FocusedWindow();
 
 bool StderrIsTerminal();
-// Standard input and output carry the buffer's bytes unchanged.
-void UseBinaryStandardStreams();
-
-// Replaces `path` with `text` so that a reader sees either the old file or
-// the new one whole, keeping the file's permissions.
-bool ReplaceFileAtomically(const std::string &path, const std::string &text, std::string *error);
 
 } // namespace platform
 

@@ -6,6 +6,7 @@
 
 #include "buffer.h"
 #include "file_table.h"
+#include "fileio.h"
 #include "scratch.h"
 
 namespace {
@@ -47,10 +48,11 @@ TEST_P(BufferText, WholeBufferSelectionRoundTripsThroughFilesByteForByte)
         SelectWholeBuffer(buffer);
         EXPECT_EQ(buffer.SelectionStart(), 0u);
         EXPECT_EQ(buffer.SelectionEnd(), text.size());
-        ASSERT_TRUE(qv32::WriteWholeFile("copy", buffer.SelectedText()));
+        std::string error;
+        ASSERT_TRUE(fileio::WriteWhole("copy", std::string(buffer.SelectedText()), &error)) << error;
 
         std::string back;
-        ASSERT_TRUE(qv32::ReadWholeFile("copy", &back));
+        ASSERT_TRUE(fileio::ReadWhole("copy", &back, &error)) << error;
         ASSERT_TRUE(buffer.DeleteSelection());
         EXPECT_EQ(buffer.Text(), "");
         buffer.Insert(back);

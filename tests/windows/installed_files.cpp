@@ -85,3 +85,42 @@ WindowsRun RunWindowsProgram(const std::string &commandLine, const std::filesyst
     std::filesystem::remove_all(io, ignored);
     return run;
 }
+
+void *StartWindowsProgram(const std::string &commandLine, const std::filesystem::path &directory,
+                          const std::filesystem::path &output)
+{
+    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    SetHandleInformation(in, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    HANDLE out = Inheritable(output.string() + ".out", true);
+    HANDLE err = Inheritable(output.string() + ".err", true);
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process;
+    ZeroMemory(&process, sizeof process);
+    std::string line = commandLine;
+    const BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        directory.string().c_str(), &startup, &process);
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started)
+        return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+int WaitForWindowsProgram(void *process)
+{
+    if (process == nullptr)
+        return -1;
+    WaitForSingleObject(process, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process, &status);
+    CloseHandle(process);
+    return static_cast<int>(status);
+}

@@ -20,4 +20,11 @@ struct WindowsRun {
 WindowsRun RunWindowsProgram(const std::string &commandLine, const std::filesystem::path &directory,
                              const std::map<std::string, std::string> &environment = {});
 
+// Starts `commandLine` without waiting; its output goes to `output`.out and
+// `output`.err. Returns the process handle (as a void pointer), or null.
+void *StartWindowsProgram(const std::string &commandLine, const std::filesystem::path &directory,
+                          const std::filesystem::path &output);
+// Waits for a started program and returns its exit status.
+int WaitForWindowsProgram(void *process);
+
 #endif

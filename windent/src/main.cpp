@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
+#include "fileio.h"
 #include "indenter.h"
 #include "options.h"
 #include "recognise.h"
@@ -23,15 +23,16 @@ int Usage(const std::string &message)
 
 int main(int argc, char **argv)
 {
-    windent::UseBinaryStandardStreams();
+    fileio::UseBinaryStandardStreams();
+    fileio::RemoveTemporariesOnInterrupt();
     windent::Options options;
     std::string error;
 
     std::string profile;
     if (std::FILE *probe = std::fopen(kProfile, "rb")) {
         std::fclose(probe);
-        if (!windent::ReadInput(kProfile, &profile, &error)) {
-            std::fprintf(stderr, "windent: %s: cannot read: %s\n", kProfile, error.c_str());
+        if (!fileio::ReadWhole(kProfile, &profile, &error)) {
+            std::fprintf(stderr, "windent: %s\n", error.c_str());
             return 1;
         }
         if (!windent::ApplyOptions(windent::ProfileWords(profile), false, &options, &error))
@@ -53,9 +54,8 @@ int main(int argc, char **argv)
     const std::string &input = options.files[0];
     const std::string &output = options.files[1];
     std::string text;
-    if (!windent::ReadInput(input, &text, &error)) {
-        std::fprintf(stderr, "windent: %s: cannot read: %s\n", input == "-" ? "standard input" : input.c_str(),
-                     error.c_str());
+    if (!fileio::ReadWhole(input, &text, &error)) {
+        std::fprintf(stderr, "windent: %s\n", error.c_str());
         return 1;
     }
     const windent::Recognition recognition = windent::RecogniseCFamily(text);
@@ -65,9 +65,8 @@ int main(int argc, char **argv)
         return 3;
     }
     const std::string result = windent::Reindent(text, options.style);
-    if (!windent::WriteOutput(output, result, &error)) {
-        std::fprintf(stderr, "windent: %s: cannot write: %s\n", output == "-" ? "standard output" : output.c_str(),
-                     error.c_str());
+    if (!fileio::WriteWhole(output, result, &error)) {
+        std::fprintf(stderr, "windent: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -3,21 +3,17 @@
 // applies the interpreter's documented rules; any other line starts its
 // program directly. Programs are always started directly, never through a
 // shell, so no character in a path can become a command.
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "command_line.h"
 #include "platform.h"
-
-extern char **environ;
 
 namespace {
 
@@ -62,25 +58,6 @@ std::string Resolve(const std::string &program)
     return std::string();
 }
 
-int Spawn(const std::string &path, const std::vector<std::string> &arguments)
-{
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return 128 + WTERMSIG(status);
-}
-
 int RunInterpreter(const cmdline::InterpreterRequest &request)
 {
     const cmdline::Commands plan = cmdline::PlanInterpreterCommands(request, IsExecutableFile, Variable);
@@ -91,6 +68,8 @@ int RunInterpreter(const cmdline::InterpreterRequest &request)
     int status = 0;
     cmdline::Chain previous = cmdline::Chain::Always;
     for (const cmdline::Command &command : plan.commands) {
+        if (platform::InterruptSignal() != 0)
+            return -1;
         const bool skip = (previous == cmdline::Chain::IfSucceeded && status != 0) ||
                           (previous == cmdline::Chain::IfFailed && status == 0);
         previous = command.next;
@@ -100,7 +79,9 @@ int RunInterpreter(const cmdline::InterpreterRequest &request)
         if (launch.program.empty())
             continue;
         const std::string path = Resolve(launch.program);
-        status = path.empty() ? -1 : Spawn(path, launch.argv);
+        status = path.empty() ? -1 : platform::RunChild(path, launch.argv);
+        if (status == -1 && platform::ChildWasStopped())
+            return -1;
         if (status == -1) {
             std::fprintf(stderr,
                          "'%s' is not recognized as an internal or external command,\n"
@@ -124,7 +105,7 @@ int RunCommandLine(const std::string &line)
     if (launch.program.empty())
         return -1;
     const std::string path = Resolve(launch.program);
-    return path.empty() ? -1 : Spawn(path, launch.argv);
+    return path.empty() ? -1 : RunChild(path, launch.argv);
 }
 
 } // namespace platform

@@ -1,12 +1,8 @@
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,39 +54,5 @@ void *FindExport(void *module, const std::string &name) { return dlsym(module, n
 void UnloadModule(void *module) { dlclose(module); }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
-void UseBinaryStandardStreams() {}
-
-bool ReplaceFileAtomically(const std::string &path, const std::string &text, std::string *error)
-{
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    std::string temporary = path + ".qv32-XXXXXX";
-    int fd = mkstemp(&temporary[0]);
-    if (fd < 0) {
-        *error = std::string("cannot create a file beside it: ") + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        ssize_t wrote = write(fd, text.data() + done, std::min<size_t>(text.size() - done, 1 << 20));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        ok = wrote > 0;
-        if (ok)
-            done += static_cast<size_t>(wrote);
-    }
-    ok = ok && fchmod(fd, info.st_mode & 07777) == 0 && fsync(fd) == 0;
-    const int saved = errno;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    *error = std::strerror(ok ? errno : saved);
-    unlink(temporary.c_str());
-    return false;
-}
 
 } // namespace platform

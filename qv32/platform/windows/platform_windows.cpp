@@ -1,7 +1,6 @@
 // The host's Windows layer: its own path from the loader, command lines
 // started with CreateProcess, modules through LoadLibrary, and a real frame
 // window for the focus.
-#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
@@ -10,24 +9,11 @@
 
 #include "command_line.h"
 #include "platform.h"
+#include "windows_errors.h"
 #include "window.h"
 
 namespace platform {
 namespace {
-
-std::string LastErrorText()
-{
-    const DWORD code = GetLastError();
-    char *text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-    std::string message = text ? text : "error " + std::to_string(code);
-    if (text)
-        LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    return message;
-}
 
 bool IsBareInterpreterName(const std::string &program)
 {
@@ -55,6 +41,41 @@ std::string ApplicationFor(const std::string &line)
 }
 
 const char kFrameClass[] = "QV32Frame";
+
+volatile LONG interruptSignal = 0;
+volatile LONG endAtOnce = 1;
+double commandTimeout = 0;
+
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    const LONG signal = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 2 : 1;
+    if (endAtOnce)
+        ExitProcess(128 + signal);
+    InterlockedCompareExchange(&interruptSignal, signal, 0);
+    return TRUE;
+}
+
+// Waits for the started program; an interrupt or the timeout ends it and
+// everything it started (one job holds them all).
+void WaitOrStop(HANDLE process, HANDLE job, bool *stopped)
+{
+    const ULONGLONG deadline = commandTimeout > 0 ? GetTickCount64() + static_cast<ULONGLONG>(commandTimeout * 1000) : 0;
+    for (;;) {
+        if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0)
+            return;
+        const bool late = deadline != 0 && GetTickCount64() >= deadline;
+        if (interruptSignal != 0 || late) {
+            *stopped = true;
+            if (late)
+                std::fprintf(stderr, "qv32: warning: the command ran longer than %g s (--timeout) and was stopped\n",
+                             commandTimeout);
+            if (job == nullptr || !TerminateJobObject(job, 1))
+                TerminateProcess(process, 1);
+            WaitForSingleObject(process, 5000);
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -84,8 +105,22 @@ bool PathsHaveDrives() { return true; }
 char PathSeparator() { return '\\'; }
 std::string ModuleFileName() { return "QVINDENT.dll"; }
 
+void HandleInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+
+void SetInterruptEndsAtOnce(bool atOnce)
+{
+    InterlockedExchange(&endAtOnce, atOnce ? 1 : 0);
+    if (atOnce && interruptSignal != 0)
+        ExitProcess(128 + interruptSignal);
+}
+
+int InterruptSignal() { return static_cast<int>(interruptSignal); }
+void SetCommandTimeout(double seconds) { commandTimeout = seconds; }
+
 int RunCommandLine(const std::string &line)
 {
+    if (interruptSignal != 0)
+        return -1;
     const std::string application = ApplicationFor(line);
     std::string mutableLine = line;  // CreateProcess may write into it
     STARTUPINFOA startup;
@@ -94,14 +129,23 @@ int RunCommandLine(const std::string &line)
     PROCESS_INFORMATION process;
     ZeroMemory(&process, sizeof process);
     if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), &mutableLine[0], nullptr, nullptr,
-                        TRUE, 0, nullptr, nullptr, &startup, &process))
+                        TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &process))
         return -1;
-    WaitForSingleObject(process.hProcess, INFINITE);
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (job != nullptr && !AssignProcessToJobObject(job, process.hProcess)) {
+        CloseHandle(job);
+        job = nullptr;
+    }
+    ResumeThread(process.hThread);
+    bool stopped = false;
+    WaitOrStop(process.hProcess, job, &stopped);
     DWORD status = 0;
     const BOOL known = GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    if (!known)
+    if (job != nullptr)
+        CloseHandle(job);
+    if (!known || stopped)
         return -1;
     // A status that reads as -1 would claim the program never ran.
     const int result = static_cast<int>(status);
@@ -112,7 +156,7 @@ void *LoadModule(const std::string &path, std::string *error)
 {
     HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr)
-        *error = LastErrorText();
+        *error = fileio::LastErrorText();
     return reinterpret_cast<void *>(module);
 }
 
@@ -134,7 +178,7 @@ WindowHandle CreateFrameWindow(const std::string &title)
     HWND frame = CreateWindowExA(0, kFrameClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                  640, 480, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (frame == nullptr) {
-        std::fprintf(stderr, "qv32: warning: cannot create the frame window: %s\n", LastErrorText().c_str());
+        std::fprintf(stderr, "qv32: warning: cannot create the frame window: %s\n", fileio::LastErrorText().c_str());
         return nullptr;
     }
     ShowWindow(frame, SW_SHOWNOACTIVATE);
@@ -150,43 +194,5 @@ void DestroyFrameWindow(WindowHandle window)
 WindowHandle FocusedWindow() { return GetFocus(); }
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
-
-void UseBinaryStandardStreams()
-{
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-}
-
-bool ReplaceFileAtomically(const std::string &path, const std::string &text, std::string *error)
-{
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        *error = LastErrorText();
-        return false;
-    }
-    const std::string temporary = path + ".qv32-new";
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *error = "cannot create a file beside it: " + LastErrorText();
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        DWORD wrote = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 30));
-        ok = WriteFile(file, text.data() + done, chunk, &wrote, nullptr) && wrote > 0;
-        done += wrote;
-    }
-    ok = FlushFileBuffers(file) && ok;
-    CloseHandle(file);
-    if (ok && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        SetFileAttributesA(path.c_str(), attributes);
-        return true;
-    }
-    *error = LastErrorText();
-    DeleteFileA(temporary.c_str());
-    return false;
-}
 
 } // namespace platform
