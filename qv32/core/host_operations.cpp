@@ -1,5 +1,13 @@
 // The host operations, acting on the current session. Modules bind to these
 // by name: the program exports them the way the editor's executable does.
+//
+// Beyond what host_api.h promises, these results are this host's own, for
+// its tests and its users to read; a module must not rely on them, since
+// other hosts follow other conventions: BufInsertFile and BufDelSelection
+// give 0 when done and 1 when not; FileClose and FileDelete 0 or -1;
+// LibExport 1 when the command was declared, 0 when not; SysExec the
+// command's exit status, 128 + N for a command ended by signal N, and 9009,
+// as cmd.exe gives it, for a program that is not there.
 #include <cctype>
 #include <cstdio>
 #include <string>
