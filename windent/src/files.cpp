@@ -23,34 +23,33 @@
 namespace windent {
 namespace {
 
-bool ReadStream(FILE *in, std::string *text)
-{
-    char chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        text->append(chunk, got);
-    return !std::ferror(in);
-}
-
-bool WriteAll(int fd, const std::string &text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        // A megabyte at a time: much faster than one write of everything.
-        const size_t chunk = std::min<size_t>(text.size() - done, 1 << 20);
 #ifdef _WIN32
-        const int wrote = _write(fd, text.data() + done, static_cast<unsigned>(chunk));
-#else
-        const ssize_t wrote = write(fd, text.data() + done, chunk);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-#endif
-        if (wrote <= 0)
-            return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
+long long ReadSome(int fd, char *buffer, size_t size)
+{
+    return _read(fd, buffer, static_cast<unsigned>(std::min<size_t>(size, 1 << 30)));
 }
+long long WriteSome(int fd, const char *data, size_t size)
+{
+    return _write(fd, data, static_cast<unsigned>(std::min<size_t>(size, 1 << 20)));
+}
+#else
+long long ReadSome(int fd, char *buffer, size_t size)
+{
+    ssize_t got;
+    do
+        got = read(fd, buffer, size);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+long long WriteSome(int fd, const char *data, size_t size)
+{
+    ssize_t wrote;
+    do
+        wrote = write(fd, data, std::min<size_t>(size, 1 << 20));
+    while (wrote < 0 && errno == EINTR);
+    return wrote;
+}
+#endif
 
 bool ReplaceFile(const std::string &from, const std::string &to)
 {
@@ -86,66 +85,116 @@ void UseBinaryStandardStreams()
 #endif
 }
 
-bool ReadInput(const std::string &name, std::string *text, std::string *error)
+InputStream::~InputStream()
 {
-    if (name == "-") {
-        if (ReadStream(stdin, text))
-            return true;
-        *error = std::strerror(errno);
-        return false;
-    }
-    FILE *in = std::fopen(name.c_str(), "rb");
-    if (in == nullptr) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    struct stat info;
-    if (fstat(fileno(in), &info) == 0) {
-        if ((info.st_mode & S_IFMT) == S_IFDIR) {
-            std::fclose(in);
-            *error = std::strerror(EISDIR);
-            return false;
-        }
-        if (info.st_size > 0)
-            text->reserve(static_cast<size_t>(info.st_size));
-    }
-    const bool ok = ReadStream(in, text);
-    const int saved = errno;
-    std::fclose(in);
-    if (!ok)
-        *error = std::strerror(saved);
-    return ok;
+    if (owned_ && fd_ >= 0)
+        close(fd_);
 }
 
-bool WriteOutput(const std::string &name, const std::string &text, std::string *error)
+bool InputStream::Open(const std::string &path, std::string *error)
 {
-    if (name == "-") {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+    if (path == "-") {
+        fd_ = 0;
+        owned_ = false;
+        return true;
+    }
+    fd_ = open(path.c_str(), O_RDONLY | O_BINARY);
+    if (fd_ < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    owned_ = true;
+    struct stat info;
+    if (fstat(fd_, &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR) {
+        *error = std::strerror(EISDIR);
+        return false;
+    }
+    return true;
+}
+
+long long InputStream::Read(char *buffer, size_t size, std::string *error)
+{
+    const long long got = ReadSome(fd_, buffer, size);
+    if (got < 0)
+        *error = std::strerror(errno);
+    return got;
+}
+
+bool ReadWhole(const std::string &path, std::string *text, std::string *error)
+{
+    InputStream in;
+    if (!in.Open(path, error))
+        return false;
+    char chunk[1 << 16];
+    for (;;) {
+        const long long got = in.Read(chunk, sizeof chunk, error);
+        if (got < 0)
+            return false;
+        if (got == 0)
             return true;
+        text->append(chunk, static_cast<size_t>(got));
+    }
+}
+
+OutputFile::~OutputFile() { Abort(); }
+
+bool OutputFile::Open(const std::string &path, std::string *error)
+{
+    path_ = path;
+    if (path == "-") {
+        standard_ = true;
+        fd_ = 1;
+        return true;
+    }
+    fd_ = CreateTemporary(path, &temporary_);
+    if (fd_ < 0) {
         *error = std::strerror(errno);
         return false;
     }
-    std::string temporary;
-    const int fd = CreateTemporary(name, &temporary);
-    if (fd < 0) {
+    return true;
+}
+
+bool OutputFile::Write(const char *data, size_t size, std::string *error)
+{
+    while (size > 0) {
+        const long long wrote = WriteSome(fd_, data, size);
+        if (wrote <= 0) {
+            *error = std::strerror(wrote < 0 ? errno : ENOSPC);
+            return false;
+        }
+        data += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+bool OutputFile::Commit(std::string *error)
+{
+    if (standard_) {
+        fd_ = -1;
+        return true;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0 || !ReplaceFile(temporary_, path_)) {
         *error = std::strerror(errno);
+        std::remove(temporary_.c_str());
+        temporary_.clear();
         return false;
     }
-    bool ok = WriteAll(fd, text);
-    int saved = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && !ReplaceFile(temporary, name)) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        *error = std::strerror(saved);
-    }
-    return ok;
+    temporary_.clear();
+    return true;
+}
+
+void OutputFile::Abort()
+{
+    if (standard_ || temporary_.empty())
+        return;
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+    std::remove(temporary_.c_str());
+    temporary_.clear();
 }
 
 } // namespace windent

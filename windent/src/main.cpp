@@ -1,21 +1,119 @@
 // windent: re-indents C-family source. The editor module starts it as
 // "windent.exe INPUT OUTPUT" in the editor's current directory.
+//
+// The input is read in pieces: first a bounded sample, which decides the
+// style before any output exists, then the rest, re-indented as it comes,
+// so that memory stays bounded whatever the size of the input.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "files.h"
 #include "indenter.h"
+#include "inference.h"
 #include "options.h"
 
 namespace {
 
 const char kProfile[] = ".windent";
+const size_t kPiece = 1 << 20;
 
 int Usage(const std::string &message)
 {
     std::fprintf(stderr, "windent: %s\nTry 'windent --help' for more information.\n", message.c_str());
     return 2;
+}
+
+int Failure(const std::string &file, const char *what, const std::string &error, const char *standard)
+{
+    std::fprintf(stderr, "windent: %s: %s: %s\n", file == "-" ? standard : file.c_str(), what, error.c_str());
+    return 1;
+}
+
+// Reads until `text` holds `limit` bytes or the input ends; `*ended` tells which.
+bool ReadSample(windent::InputStream &in, size_t limit, std::string *text, bool *ended, std::string *error)
+{
+    text->resize(limit);
+    size_t have = 0;
+    *ended = false;
+    while (have < limit) {
+        const long long got = in.Read(&(*text)[have], limit - have, error);
+        if (got < 0)
+            return false;
+        if (got == 0) {
+            *ended = true;
+            break;
+        }
+        have += static_cast<size_t>(got);
+    }
+    text->resize(have);
+    return true;
+}
+
+int Run(const windent::Options &options)
+{
+    std::string error;
+    const std::string &input = options.files[0];
+    windent::InputStream in;
+    if (!in.Open(input, &error))
+        return Failure(input, "cannot read", error, "standard input");
+    std::string sample;
+    bool ended = false;
+    if (!ReadSample(in, windent::kSampleSize, &sample, &ended, &error))
+        return Failure(input, "cannot read", error, "standard input");
+
+    windent::Style style;
+    if (!options.like.empty()) {
+        windent::InputStream likeIn;
+        std::string likeSample;
+        bool likeEnded = false;
+        if (!likeIn.Open(options.like, &error) ||
+            !ReadSample(likeIn, windent::kSampleSize, &likeSample, &likeEnded, &error))
+            return Failure(options.like, "cannot read", error, "standard input");
+        style = windent::InferStyle(likeSample, likeEnded, options.style, options.set);
+    } else {
+        style = windent::InferStyle(sample, ended, options.style, options.set);
+    }
+    if (options.printStyle) {
+        std::fputs(windent::DescribeStyle(style).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
+    const std::string &output = options.files[1];
+    windent::OutputFile out;
+    if (!out.Open(output, &error))
+        return Failure(output, "cannot write", error, "standard output");
+    windent::Reindenter reindenter(style);
+    std::string result;
+    result.reserve(kPiece + kPiece / 4);
+    auto flush = [&](bool always) {
+        if (!always && result.size() < kPiece)
+            return true;
+        const bool ok = out.Write(result.data(), result.size(), &error);
+        result.clear();
+        return ok;
+    };
+    reindenter.Feed(sample, &result);
+    sample.clear();
+    sample.shrink_to_fit();
+    if (!flush(false))
+        return Failure(output, "cannot write", error, "standard output");
+    std::vector<char> piece(ended ? 0 : kPiece);
+    while (!ended) {
+        const long long got = in.Read(piece.data(), piece.size(), &error);
+        if (got < 0)
+            return Failure(input, "cannot read", error, "standard input");
+        if (got == 0)
+            break;
+        reindenter.Feed(std::string_view(piece.data(), static_cast<size_t>(got)), &result);
+        if (!flush(false))
+            return Failure(output, "cannot write", error, "standard output");
+    }
+    reindenter.Finish(&result);
+    if (!flush(true) || !out.Commit(&error))
+        return Failure(output, "cannot write", error, "standard output");
+    return 0;
 }
 
 } // namespace
@@ -25,43 +123,35 @@ int main(int argc, char **argv)
     windent::UseBinaryStandardStreams();
     windent::Options options;
     std::string error;
-
-    std::string profile;
-    if (std::FILE *probe = std::fopen(kProfile, "rb")) {
-        std::fclose(probe);
-        if (!windent::ReadInput(kProfile, &profile, &error)) {
-            std::fprintf(stderr, "windent: %s: cannot read: %s\n", kProfile, error.c_str());
-            return 1;
+    try {
+        std::string profile;
+        if (std::FILE *probe = std::fopen(kProfile, "rb")) {
+            std::fclose(probe);
+            if (!windent::ReadWhole(kProfile, &profile, &error))
+                return Failure(kProfile, "cannot read", error, "");
+            if (!windent::ApplyOptions(windent::ProfileWords(profile), false, &options, &error))
+                return Usage(std::string(kProfile) + ": " + error);
         }
-        if (!windent::ApplyOptions(windent::ProfileWords(profile), false, &options, &error))
-            return Usage(std::string(kProfile) + ": " + error);
-    }
-    if (!windent::ApplyOptions(std::vector<std::string>(argv + 1, argv + argc), true, &options, &error))
-        return Usage(error);
-    if (options.help) {
-        std::fputs(windent::kUsage, stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("windent %s\n", WINDENT_VERSION);
-        return 0;
-    }
-    if (options.files.size() != 2)
-        return Usage(options.files.size() < 2 ? "INPUT and OUTPUT are needed" : "too many files");
-
-    const std::string &input = options.files[0];
-    const std::string &output = options.files[1];
-    std::string text;
-    if (!windent::ReadInput(input, &text, &error)) {
-        std::fprintf(stderr, "windent: %s: cannot read: %s\n", input == "-" ? "standard input" : input.c_str(),
-                     error.c_str());
+        if (!windent::ApplyOptions(std::vector<std::string>(argv + 1, argv + argc), true, &options, &error))
+            return Usage(error);
+        if (options.help) {
+            std::fputs(windent::kUsage, stdout);
+            return 0;
+        }
+        if (options.version) {
+            std::printf("windent %s\n", WINDENT_VERSION);
+            return 0;
+        }
+        const size_t needed = options.printStyle ? 1 : 2;
+        if (options.files.size() != needed) {
+            if (options.printStyle)
+                return Usage(options.files.empty() ? "INPUT is needed" : "--print-style takes only INPUT");
+            return Usage(options.files.size() < 2 ? "INPUT and OUTPUT are needed" : "too many files");
+        }
+        return Run(options);
+    } catch (const std::bad_alloc &) {
+        // The output, if begun, was removed on the way here.
+        std::fprintf(stderr, "windent: out of memory\n");
         return 1;
     }
-    const std::string result = windent::Reindent(text, options.style);
-    if (!windent::WriteOutput(output, result, &error)) {
-        std::fprintf(stderr, "windent: %s: cannot write: %s\n", output == "-" ? "standard output" : output.c_str(),
-                     error.c_str());
-        return 1;
-    }
-    return 0;
 }
