@@ -163,6 +163,7 @@ private:
     void Line(std::string_view whole, std::string_view end);
     void CodeLine(std::string_view whole, size_t blanks);
     void FeedTokens(std::string_view rest, int column);
+    void EndLine();
     void Preprocessor(std::string_view rest);
 
     int Column(const LineStart &start) const;
@@ -196,7 +197,6 @@ private:
     int commentShift_ = 0;     // columns that a block comment's inner lines move by
     bool firstLine_ = true;
     std::string carry_;        // an unfinished line
-    std::string indent_;
     std::string *out_ = nullptr;
 };
 
@@ -212,22 +212,36 @@ int Reindenter::State::Columns(std::string_view text, int from) const
     return columns;
 }
 
+const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+const char kSpaces[] = "                                                                ";
+
 void Reindenter::State::Indent(int columns, std::string_view original, bool counted)
 {
     columns = Clamp(columns);
-    indent_.clear();
+    size_t tabs = 0;
     if (style_.tabs) {
-        indent_.append(static_cast<size_t>(columns / tabWidth_), '\t');
+        tabs = static_cast<size_t>(columns / tabWidth_);
         columns %= tabWidth_;
     }
-    indent_.append(static_cast<size_t>(columns), ' ');
+    const size_t spaces = static_cast<size_t>(columns);
     if (counted) {
         ++counts.lines;
-        if (indent_ == original)
+        if (original.size() == tabs + spaces && original.find_first_not_of('\t') >= tabs &&
+            original.find_first_not_of(' ', tabs) == std::string_view::npos)
             ++counts.unchanged;
     }
-    if (out_)
-        out_->append(indent_);
+    if (!out_)
+        return;
+    for (size_t n = tabs; n > 0;) {
+        const size_t step = std::min(n, sizeof kTabs - 1);
+        out_->append(kTabs, step);
+        n -= step;
+    }
+    for (size_t n = spaces; n > 0;) {
+        const size_t step = std::min(n, sizeof kSpaces - 1);
+        out_->append(kSpaces, step);
+        n -= step;
+    }
 }
 
 int Reindenter::State::ElseColumn(const Scope &s) const
@@ -559,6 +573,11 @@ void Reindenter::State::FeedTokens(std::string_view rest, int column)
         Feed(token, rest, column, first);
         first = false;
     }
+    EndLine();
+}
+
+void Reindenter::State::EndLine()
+{
     Scope &s = scopes_.back();
     s.alignSlot = -1;
     if (s.inStatement && s.parens == 0 && (s.macro == Macro::Word || s.macro == Macro::Closed))
@@ -672,32 +691,34 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
 void Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
 {
     const std::string_view rest = whole.substr(blanks);
+    // The line's first tokens decide its column: enough is known once there
+    // are two and the closers that lead the line have ended. They are held
+    // until then, and fed with the rest once the column is known.
+    const int kHeld = 16;
+    Token held[kHeld];
+    int count = 0;
     LineStart start;
-    {
-        // Enough is known once there are two tokens and the closers that
-        // lead the line have ended.
-        LexerState peek = lexer_;
-        LineLexer lexer(rest, peek);
-        Token token;
-        int count = 0;
-        bool closersOver = false;
-        while (lexer.Next(&token)) {
-            if (count == 0)
-                start.t0 = token.id;
-            else if (count == 1)
-                start.t1 = token.id;
-            ++count;
-            if (!closersOver) {
-                if (token.id == Tok::RParen || token.id == Tok::RBracket)
-                    ++start.closers;
-                else
-                    closersOver = true;
-            }
-            if (count >= 2 && closersOver)
-                break;
+    LineLexer lexer(rest, lexer_);
+    bool more = true;
+    bool closersOver = false;
+    while (count < kHeld && (more = lexer.Next(&held[count]))) {
+        const Tok id = held[count].id;
+        if (count == 0)
+            start.t0 = id;
+        else if (count == 1)
+            start.t1 = id;
+        ++count;
+        if (!closersOver) {
+            if (id == Tok::RParen || id == Tok::RBracket)
+                ++start.closers;
+            else
+                closersOver = true;
         }
-        start.empty = count == 0;
+        if (count >= 2 && closersOver)
+            break;
     }
+    start.empty = count == 0;
+
     Scope &s = scopes_.back();
     if (s.macroPending && !start.empty) {
         s.macroPending = false;
@@ -710,7 +731,12 @@ void Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
     const std::string_view original = whole.substr(0, blanks);
     Indent(column, original, true);
     commentShift_ = column - Columns(original);
-    FeedTokens(rest, column);
+    for (int i = 0; i < count; ++i)
+        Feed(held[i], rest, column, i == 0);
+    Token token;
+    while (more && lexer.Next(&token))
+        Feed(token, rest, column, false);
+    EndLine();
 }
 
 size_t Reindenter::State::Lines(const char *p, size_t n, bool final)

@@ -54,7 +54,29 @@ private:
     unsigned fixed_;
 };
 
-void TryUnits(Search &search)
+// Which lines start with a tab and which with spaces, to leave out the
+// units that no line uses.
+struct Leads {
+    size_t tabs = 0;
+    size_t spaces = 0;
+};
+
+Leads CountLeads(std::string_view text)
+{
+    Leads leads;
+    bool lineStart = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (lineStart && c == '\t')
+            ++leads.tabs;
+        else if (lineStart && c == ' ' && i + 1 < text.size() && text[i + 1] == ' ')
+            ++leads.spaces;
+        lineStart = c == '\n' || c == '\r';
+    }
+    return leads;
+}
+
+void TryUnits(Search &search, const Leads &leads)
 {
     if (!search.Free(kSetIndentWidth | kSetTabs | kSetTabWidth))
         return;
@@ -66,8 +88,14 @@ void TryUnits(Search &search)
     // Tabs a level; spaces; and a level of spaces with each 8 columns a tab.
     static const Unit kUnits[] = {{8, true, 0}, {4, true, 0}, {2, false, 0}, {3, false, 0}, {4, false, 0},
                                   {8, false, 0}, {2, true, 8}, {4, true, 8}};
+    const size_t all = leads.tabs + leads.spaces;
+    const bool someTabs = leads.tabs * 20 > all;
+    const bool someSpaces = leads.spaces * 20 > all;
     const Style base = search.Best();
     for (const Unit &u : kUnits) {
+        const bool mixed = u.tabs && u.tabWidth > 0;
+        if ((u.tabs && !someTabs) || (!u.tabs && !someSpaces && all > 0) || (mixed && !someSpaces))
+            continue;
         Style s = base;
         if (search.Free(kSetIndentWidth))
             s.indentWidth = u.width;
@@ -76,6 +104,11 @@ void TryUnits(Search &search)
         if (search.Free(kSetTabWidth))
             s.tabWidth = u.tabWidth;
         search.Try(s);
+        // Nested namespaces that are not indented look like a wider unit.
+        if (search.Free(kSetNamespace)) {
+            s.indentNamespace = !s.indentNamespace;
+            search.Try(s);
+        }
     }
 }
 
@@ -120,11 +153,12 @@ Style InferStyle(std::string_view sample, bool whole, const Style &given, unsign
 {
     const std::string_view text = CompleteLines(sample, whole);
     Search search(text, given, fixed);
+    const Leads leads = CountLeads(text);
     // Each dimension is chosen with the others at their best so far; a
     // second round settles the ones whose evidence depended on the rest.
     for (int round = 0; round < 2; ++round) {
         const Style before = search.Best();
-        TryUnits(search);
+        TryUnits(search, leads);
         TryDimensions(search);
         if (search.Best() == before)
             break;

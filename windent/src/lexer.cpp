@@ -52,12 +52,18 @@ const Keyword kKeywords[] = {
 
 // Keywords grouped by first letter and length, so that most identifiers
 // are rejected after one table look-up.
+const size_t kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
+
 struct KeywordTable {
-    uint16_t lengths[26];  // bit n: some keyword with this first letter has length n
-    KeywordTable() : lengths()
+    uint8_t index[26][16];  // by first letter and length: 1 + the keyword's index, or 0
+    uint8_t more[kKeywordCount];  // 1 + the next keyword with the same letter and length, or 0
+    KeywordTable() : index(), more()
     {
-        for (const Keyword &k : kKeywords)
-            lengths[k.text[0] - 'a'] |= static_cast<uint16_t>(1u << std::strlen(k.text));
+        for (size_t i = kKeywordCount; i-- > 0;) {
+            uint8_t &slot = index[kKeywords[i].text[0] - 'a'][std::strlen(kKeywords[i].text)];
+            more[i] = slot;
+            slot = static_cast<uint8_t>(i + 1);
+        }
     }
 };
 const KeywordTable kKeywordTable;
@@ -65,11 +71,11 @@ const KeywordTable kKeywordTable;
 Tok WordId(const char *p, size_t n)
 {
     const unsigned first = static_cast<unsigned char>(p[0]) - 'a';
-    if (first >= 26 || n > 15 || !(kKeywordTable.lengths[first] & (1u << n)))
+    if (first >= 26 || n > 15)
         return Tok::Word;
-    for (const Keyword &k : kKeywords)
-        if (k.text[0] == p[0] && std::strlen(k.text) == n && std::memcmp(k.text, p, n) == 0)
-            return k.id;
+    for (unsigned k = kKeywordTable.index[first][n]; k != 0; k = kKeywordTable.more[k - 1])
+        if (std::memcmp(kKeywords[k - 1].text, p, n) == 0)
+            return kKeywords[k - 1].id;
     return Tok::Word;
 }
 
