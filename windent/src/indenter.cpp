@@ -65,6 +65,7 @@ struct Scope {
     int parens = 0;
     int parenColumn[kParenSlots] = {};  // where the lines inside each open parenthesis go
     int alignSlot = -1;                 // a parenthesis waiting for the column of what follows it
+    bool alignBase = false;             // a list waiting for the column of its first item
 
     int bodyCount = 0;
     Body bodies[kBodySlots];
@@ -373,7 +374,6 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
         return;
     }
     Scope &s = scopes_.back();
-    s.alignSlot = -1;
     s.macroPending = false;
     Scope child;
     child.topLevel = false;
@@ -410,6 +410,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
     }
     brace = Clamp(brace);
     child.closeColumn = brace;
+    child.alignBase = style_.alignContinuation && child.kind == ScopeKind::List;
     if (child.kind == ScopeKind::Switch) {
         child.labelColumn = Clamp(brace + (style_.indentCase ? unit_ : 0));
         child.base = Clamp(child.labelColumn + unit_);
@@ -463,6 +464,20 @@ bool Reindenter::State::IsLabelColon(const Scope &s)
 void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn, bool firstOnLine)
 {
     const Tok t = token.id;
+    if (overflow_ == 0) {
+        // What follows an open parenthesis or list brace on its line is
+        // where the lines inside it go.
+        Scope &top = scopes_.back();
+        if (top.alignSlot >= 0 || top.alignBase) {
+            const int column = Clamp(Columns(rest.substr(0, token.offset), lineColumn));
+            if (top.alignSlot >= 0)
+                top.parenColumn[top.alignSlot] = column;
+            if (top.alignBase)
+                top.base = column;
+            top.alignSlot = -1;
+            top.alignBase = false;
+        }
+    }
     if (t == Tok::LBrace) {
         OpenBrace(lineColumn, firstOnLine);
         return;
@@ -474,10 +489,6 @@ void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn,
     if (overflow_ > 0)
         return;  // too deep to follow
     Scope &s = scopes_.back();
-    if (s.alignSlot >= 0) {
-        s.parenColumn[s.alignSlot] = Clamp(Columns(rest.substr(0, token.offset), lineColumn));
-        s.alignSlot = -1;
-    }
     if (!s.inStatement)
         StartStatement(s, t, lineColumn, firstOnLine);
     if (t == Tok::Else && !s.inStatement) {
@@ -500,7 +511,10 @@ void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn,
     }
     ++s.tokenCount;
 
-    if (t == Tok::LParen || t == Tok::LBracket) {
+    // A template's header: its angle brackets nest like parentheses.
+    const bool angle = s.isTemplate && s.parens == s.angles &&
+                       (t == Tok::Less || (s.angles > 0 && (t == Tok::Greater || t == Tok::Shift)));
+    if (t == Tok::LParen || t == Tok::LBracket || (angle && t == Tok::Less)) {
         if (t == Tok::LParen && s.parens == 0) {
             s.sawTopParen = true;
             if (s.awaitingCondition) {
@@ -514,10 +528,20 @@ void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn,
                 s.alignSlot = s.parens;
         }
         ++s.parens;
-    } else if (t == Tok::RParen || t == Tok::RBracket) {
+        if (angle)
+            ++s.angles;
+    } else if (t == Tok::RParen || t == Tok::RBracket || angle) {
         s.alignSlot = -1;
-        if (s.parens > 0)
-            --s.parens;
+        const int closing = angle ? std::min(s.angles, t == Tok::Shift ? 2 : 1) : 1;
+        s.parens = std::max(0, s.parens - closing);
+        if (angle) {
+            s.angles -= closing;
+            if (s.angles == 0) {
+                s.templateHeaderClosed = true;
+                s.previous = t;
+                return;
+            }
+        }
         if (s.parens == 0 && s.conditionOpen && t == Tok::RParen) {
             PushBody(s, Body{s.conditionKeyword == Tok::If, s.conditionKeyword == Tok::Switch});
             s.previous = t;
@@ -536,26 +560,16 @@ void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn,
             if (IsLabelColon(s))
                 ResetStatement(s);
             break;
-        case Tok::Assign: s.sawAssign = true; break;
-        case Tok::Class: case Tok::Struct: case Tok::Union:
-            if (s.angles == 0)
-                s.sawClassKey = true;
+        case Tok::Assign:
+            if (s.previous != Tok::Operator)  // "operator=" declares, not assigns
+                s.sawAssign = true;
             break;
+        case Tok::Class: case Tok::Struct: case Tok::Union: s.sawClassKey = true; break;
         case Tok::Enum: s.sawEnum = true; break;
         case Tok::Namespace: s.sawNamespace = true; break;
         case Tok::Literal:
             if (s.first == Tok::Extern && s.tokenCount == 2)
                 s.externLiteral = true;
-            break;
-        case Tok::Less: case Tok::Greater: case Tok::Shift:
-            if (s.isTemplate) {
-                const int before = s.angles;
-                s.angles += t == Tok::Less ? 1 : (t == Tok::Greater ? -1 : -2);
-                s.angles = std::max(0, s.angles);
-                s.templateHeaderClosed = before > 0 && s.angles == 0;
-                s.previous = t;
-                return;
-            }
             break;
         default: break;
         }
@@ -580,6 +594,7 @@ void Reindenter::State::EndLine()
 {
     Scope &s = scopes_.back();
     s.alignSlot = -1;
+    s.alignBase = false;
     if (s.inStatement && s.parens == 0 && (s.macro == Macro::Word || s.macro == Macro::Closed))
         s.macroPending = true;
 }

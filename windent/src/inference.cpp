@@ -54,29 +54,50 @@ private:
     unsigned fixed_;
 };
 
-// Which lines start with a tab and which with spaces, to leave out the
-// units that no line uses.
-struct Leads {
-    size_t tabs = 0;
-    size_t spaces = 0;
+// The evidence for the unit: what the line after an opening brace at the
+// end of a line adds to its indentation, in columns (a tab to the next
+// multiple of 8), and whether lines start with tabs, spaces or both.
+struct UnitEvidence {
+    size_t deltas[33] = {};
+    size_t tabLines = 0;
+    size_t spaceLines = 0;
 };
 
-Leads CountLeads(std::string_view text)
+UnitEvidence GatherUnitEvidence(std::string_view text)
 {
-    Leads leads;
-    bool lineStart = true;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (lineStart && c == '\t')
-            ++leads.tabs;
-        else if (lineStart && c == ' ' && i + 1 < text.size() && text[i + 1] == ' ')
-            ++leads.spaces;
-        lineStart = c == '\n' || c == '\r';
+    UnitEvidence e;
+    int openerColumn = -1;  // of the line before, when it ended with "{"
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(i, end - i);
+        i = end + 1;
+        int column = 0;
+        size_t blanks = 0;
+        for (; blanks < line.size() && (line[blanks] == ' ' || line[blanks] == '\t'); ++blanks)
+            column = line[blanks] == '\t' ? (column / 8 + 1) * 8 : column + 1;
+        if (blanks == line.size())
+            continue;  // blank lines say nothing
+        if (line[0] == '\t')
+            ++e.tabLines;
+        else if (blanks >= 2)
+            ++e.spaceLines;
+        const char first = line[blanks];
+        const size_t last = line.find_last_not_of(" \t\r");
+        if (last == std::string_view::npos)
+            continue;
+        const bool label = line[last] == ':';  // an access specifier or a case label has its own offset
+        if (openerColumn >= 0 && first != '}' && first != '#' && !label && column > openerColumn &&
+            column - openerColumn <= 32)
+            ++e.deltas[column - openerColumn];
+        openerColumn = line[last] == '{' && first != '#' ? column : -1;
     }
-    return leads;
+    return e;
 }
 
-void TryUnits(Search &search, const Leads &leads)
+void TryUnits(Search &search, const UnitEvidence &e)
 {
     if (!search.Free(kSetIndentWidth | kSetTabs | kSetTabWidth))
         return;
@@ -88,13 +109,29 @@ void TryUnits(Search &search, const Leads &leads)
     // Tabs a level; spaces; and a level of spaces with each 8 columns a tab.
     static const Unit kUnits[] = {{8, true, 0}, {4, true, 0}, {2, false, 0}, {3, false, 0}, {4, false, 0},
                                   {8, false, 0}, {2, true, 8}, {4, true, 8}};
-    const size_t all = leads.tabs + leads.spaces;
-    const bool someTabs = leads.tabs * 20 > all;
-    const bool someSpaces = leads.spaces * 20 > all;
+    const size_t all = e.tabLines + e.spaceLines;
+    const bool someTabs = e.tabLines * 20 > all;
+    const bool someSpaces = e.spaceLines * 20 > all;
+    // The two widths most often added after an opening brace.
+    int widths[2] = {0, 0};
+    for (int d = 1; d <= 32; ++d) {
+        if (e.deltas[d] == 0)
+            continue;
+        if (widths[0] == 0 || e.deltas[d] > e.deltas[widths[0]]) {
+            widths[1] = widths[0];
+            widths[0] = d;
+        } else if (widths[1] == 0 || e.deltas[d] > e.deltas[widths[1]]) {
+            widths[1] = d;
+        }
+    }
     const Style base = search.Best();
     for (const Unit &u : kUnits) {
         const bool mixed = u.tabs && u.tabWidth > 0;
         if ((u.tabs && !someTabs) || (!u.tabs && !someSpaces && all > 0) || (mixed && !someSpaces))
+            continue;
+        // A tab a level shows as a delta of 8 columns.
+        const int shown = u.tabs && !mixed ? 8 : u.width;
+        if (widths[0] != 0 && shown != widths[0] && shown != widths[1] && !(u.tabs && !mixed && u.width == 4 && widths[0] == 8))
             continue;
         Style s = base;
         if (search.Free(kSetIndentWidth))
@@ -103,11 +140,19 @@ void TryUnits(Search &search, const Leads &leads)
             s.tabs = u.tabs;
         if (search.Free(kSetTabWidth))
             s.tabWidth = u.tabWidth;
-        search.Try(s);
-        // Nested namespaces that are not indented look like a wider unit.
-        if (search.Free(kSetNamespace)) {
-            s.indentNamespace = !s.indentNamespace;
-            search.Try(s);
+        // Nested namespaces that are not indented look like a wider unit,
+        // and so do GNU braces: each unit is tried with both.
+        for (int variant = 0; variant < 4; ++variant) {
+            Style v = s;
+            if ((variant & 1) && !search.Free(kSetNamespace))
+                continue;
+            if ((variant & 2) && !search.Free(kSetGnuBraces))
+                continue;
+            if (variant & 1)
+                v.indentNamespace = !v.indentNamespace;
+            if (variant & 2)
+                v.gnuBraces = !v.gnuBraces;
+            search.Try(v);
         }
     }
 }
@@ -153,12 +198,12 @@ Style InferStyle(std::string_view sample, bool whole, const Style &given, unsign
 {
     const std::string_view text = CompleteLines(sample, whole);
     Search search(text, given, fixed);
-    const Leads leads = CountLeads(text);
+    const UnitEvidence evidence = GatherUnitEvidence(text);
     // Each dimension is chosen with the others at their best so far; a
     // second round settles the ones whose evidence depended on the rest.
     for (int round = 0; round < 2; ++round) {
         const Style before = search.Best();
-        TryUnits(search, leads);
+        TryUnits(search, evidence);
         TryDimensions(search);
         if (search.Best() == before)
             break;
