@@ -22,7 +22,8 @@ bool Style::operator==(const Style &o) const
     return indentWidth == o.indentWidth && tabs == o.tabs && tabWidth == o.tabWidth &&
            indentNamespace == o.indentNamespace && indentExternC == o.indentExternC && indentCase == o.indentCase &&
            accessOffset == o.accessOffset && continuation == o.continuation &&
-           alignContinuation == o.alignContinuation && functionNameFlat == o.functionNameFlat &&
+           alignContinuation == o.alignContinuation &&
+           alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
            keepPreprocessor == o.keepPreprocessor && gnuBraces == o.gnuBraces;
 }
 
@@ -72,6 +73,7 @@ struct Scope {
     int completedCount = 0;  // the bodies that the last statement ended, for an else
     Body completed[kBodySlots];
     bool justIntroduced = false;  // a body was just opened and nothing has come yet
+    bool afterCaseLabel = false;  // a case label was just read and nothing has come yet
     int startColumn = 0;          // of the line where the last statement or condition began
 
     // The statement under way.
@@ -277,6 +279,8 @@ int Reindenter::State::Column(const LineStart &start) const
     if (t0 == Tok::RBrace && scopes_.size() > 1)
         return s.closeColumn;
     if (t0 == Tok::LBrace && s.parens == 0) {
+        if (s.afterCaseLabel)
+            return s.labelColumn + (style_.gnuBraces ? unit_ : 0);  // a case's block
         if (s.justIntroduced && s.bodyCount > 0)
             return StatementColumn(s) - unit_ + (style_.gnuBraces ? unit_ : 0);
         return StatementColumn(s);
@@ -375,6 +379,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
     }
     Scope &s = scopes_.back();
     s.macroPending = false;
+    s.afterCaseLabel = false;
     Scope child;
     child.topLevel = false;
     const Tok p = s.previous;
@@ -489,6 +494,7 @@ void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn,
     if (overflow_ > 0)
         return;  // too deep to follow
     Scope &s = scopes_.back();
+    s.afterCaseLabel = false;
     if (!s.inStatement)
         StartStatement(s, t, lineColumn, firstOnLine);
     if (t == Tok::Else && !s.inStatement) {
@@ -524,7 +530,8 @@ void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn,
         }
         if (s.parens < kParenSlots) {
             s.parenColumn[s.parens] = Clamp(lineColumn + style_.Continuation());
-            if (style_.alignContinuation)
+            const bool declaration = s.topLevel || s.kind == ScopeKind::Class;
+            if (style_.alignContinuation && (style_.alignDeclarations || !declaration))
                 s.alignSlot = s.parens;
         }
         ++s.parens;
@@ -557,8 +564,13 @@ void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn,
                 ResetStatement(s);
             break;
         case Tok::Colon:
-            if (IsLabelColon(s))
+            if (IsLabelColon(s)) {
+                const bool caseLabel = s.kind == ScopeKind::Switch && (s.first == Tok::Case || s.first == Tok::Default);
                 ResetStatement(s);
+                s.afterCaseLabel = caseLabel;
+                s.previous = t;
+                return;
+            }
             break;
         case Tok::Assign:
             if (s.previous != Tok::Operator)  // "operator=" declares, not assigns

@@ -23,6 +23,7 @@ struct Style {
     int accessOffset = 0;          // public: and the like, columns from the class's own
     int continuation = 0;          // columns a continuation line goes in; 0: one level
     bool alignContinuation = false;  // under what follows the open parenthesis, when on its line
+    bool alignDeclarations = true;   // that too in a declaration at file or class level
     bool functionNameFlat = true;  // a declaration continued at file level stays at its level
     bool keepPreprocessor = false;  // directives keep their indentation instead of column 0
     bool gnuBraces = false;         // a control statement's braces half-way: a level in, the body another

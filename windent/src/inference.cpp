@@ -189,6 +189,7 @@ void TryDimensions(Search &search)
     const int unit = search.Best().indentWidth;
     TryAmounts(search, &Style::accessOffset, kSetAccess, {0, 1, unit / 2, unit, -unit});
     TryChoice(search, &Style::alignContinuation, kSetAlign);
+    TryChoice(search, &Style::alignDeclarations, kSetAlignDeclarations);
     TryAmounts(search, &Style::continuation, kSetContinuation, {0, 2 * unit, 4, 8, 2});
 }
 

@@ -32,6 +32,9 @@ const char kUsage[] =
     "                            0 for one level\n"
     "      --align-parens=yes|no a line inside parentheses goes under what\n"
     "                            follows the open one when that is on its line\n"
+    "      --align-declarations=yes|no\n"
+    "                            that also in declarations at file or class\n"
+    "                            level\n"
     "      --function-names=flat|continued\n"
     "                            a function's name on the line after its\n"
     "                            return type stays at the declaration's level\n"
@@ -79,6 +82,7 @@ const Choice kChoices[] = {
     {"--extern-c-body", "indented", "flat", &Style::indentExternC, kSetExternC},
     {"--case-labels", "indented", "flat", &Style::indentCase, kSetCase},
     {"--align-parens", "yes", "no", &Style::alignContinuation, kSetAlign},
+    {"--align-declarations", "yes", "no", &Style::alignDeclarations, kSetAlignDeclarations},
     {"--function-names", "flat", "continued", &Style::functionNameFlat, kSetFunctionName},
     {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},
     {"--gnu-braces", "yes", "no", &Style::gnuBraces, kSetGnuBraces},

@@ -25,6 +25,7 @@ enum StyleBit : unsigned {
     kSetFunctionName = 1u << 9,
     kSetPreprocessor = 1u << 10,
     kSetGnuBraces = 1u << 11,
+    kSetAlignDeclarations = 1u << 12,
 };
 
 struct Options {
