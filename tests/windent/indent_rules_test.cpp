@@ -148,8 +148,11 @@ const Fixture kFixtures[] = {
     {"CarriageReturnsMixedWithOtherLineEnds",
      "int f() {\r\nx();\ry();\n\r\nz();\r}\r\n", "int f() {\r\n    x();\r    y();\n\r\n    z();\r}\r\n"},
     {"TabsInsideACommentThatDoesNotMoveAreKept",
-     "/*\n\t * a\n\t\tb\n */\nvoid f() {\n    /*\n\t *\tc\n     */\n}\n",
-     "/*\n\t * a\n\t\tb\n */\nvoid f() {\n    /*\n\t *\tc\n     */\n}\n"},
+     "void f() {\n\t/*\n\t * a\n\t *\tb\n\t\t  c\n\t */\n\tx();\n}\n",
+     "void f() {\n\t/*\n\t * a\n\t *\tb\n\t\t  c\n\t */\n\tx();\n}\n", With(&windent::Style::tabs, true, 8)},
+    {"CommentStarsGoUnderTheOpeningStar",
+     "void f() {\n        /* a\n   * b\n\t\t  c\n          */ x();\n  int y; /* d\n* e */\n}\n",
+     "void f() {\n    /* a\n     * b\n              c\n     */ x();\n    int y; /* d\n            * e */\n}\n"},
     {"PreprocessorBranchesStartFromTheSameNesting",
      "void f() {\n#ifdef A\nif (a) {\n#elif B\nif (b) {\n#else\nif (c) {\n#endif\nx();\n}\n}\nint y;\n",
      "void f() {\n#ifdef A\n    if (a) {\n#elif B\n    if (b) {\n#else\n    if (c) {\n#endif\n        x();\n    }\n}\n"

@@ -164,7 +164,7 @@ public:
 private:
     size_t Lines(const char *p, size_t n, bool final);
     void Line(std::string_view whole, std::string_view end);
-    void CodeLine(std::string_view whole, size_t blanks);
+    int CodeLine(std::string_view whole, size_t blanks);  // returns the line's column
     void FeedTokens(std::string_view rest, int column);
     void EndLine();
     void Preprocessor(std::string_view rest);
@@ -198,6 +198,7 @@ private:
     size_t conditionalOverflow_ = 0;
     LexerState lexer_;
     int commentShift_ = 0;     // columns that a block comment's inner lines move by
+    int commentColumn_ = -1;   // of the "/*" that opened the comment, when known
     bool firstLine_ = true;
     std::string carry_;        // an unfinished line
     std::string *out_ = nullptr;
@@ -667,20 +668,31 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
             break;
         }
 
+    const std::string_view original = whole.substr(0, blanks);
+    int column = 0;  // where the line's text begins in the output
     if (keepWhole) {
         if (out_)
-            out_->append(whole.data(), blanks);
+            out_->append(original.data(), original.size());
         commentShift_ = 0;
+        column = Columns(original);
         FeedTokens(rest, StatementColumn(scopes_.back()));
     } else if (!hasContent) {
         // A blank line keeps only its line end.
         FeedTokens(rest, 0);
     } else if (inComment) {
-        if (commentShift_ == 0) {
+        // An inner line that starts with a star goes under the star that
+        // opened the comment; others move with the comment's first line.
+        const int was = Columns(original);
+        const bool star = rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/'));
+        if (star && commentColumn_ >= 0)
+            column = commentColumn_ + 1;
+        else
+            column = std::max(0, was + commentShift_);
+        if (column == was) {
             if (out_)
-                out_->append(whole.data(), blanks);
+                out_->append(original.data(), original.size());
         } else {
-            Indent(Columns(whole.substr(0, blanks)) + commentShift_, std::string_view(), false);
+            Indent(column, std::string_view(), false);
         }
         LexerState peek = lexer_;
         LineLexer lexer(rest, peek);
@@ -692,12 +704,12 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         }
         FeedTokens(rest, Column(start));
     } else if (rest[0] == '#' && lexer_.mode == Mode::Code) {
-        const std::string_view original = whole.substr(0, blanks);
         const int was = Columns(original);
-        const int column = style_.keepPreprocessor ? was : 0;
+        column = style_.keepPreprocessor ? was : 0;
         if (style_.keepPreprocessor) {
+            // Only an indented directive is evidence for keeping them.
             ++counts.lines;
-            ++counts.unchanged;
+            counts.unchanged += was > 0 ? 1 : 0;
             if (out_)
                 out_->append(original.data(), original.size());
         } else {
@@ -707,7 +719,11 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         Preprocessor(rest);
         FeedTokens(rest, column);
     } else {
-        CodeLine(whole, blanks);
+        column = CodeLine(whole, blanks);
+    }
+    if (!inComment && lexer_.mode == Mode::BlockComment) {
+        const size_t opener = rest.rfind("/*");
+        commentColumn_ = opener == std::string_view::npos ? -1 : Clamp(Columns(rest.substr(0, opener), column));
     }
     if (out_) {
         out_->append(rest.data(), rest.size());
@@ -715,7 +731,7 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
     }
 }
 
-void Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
+int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
 {
     const std::string_view rest = whole.substr(blanks);
     // The line's first tokens decide its column: enough is known once there
@@ -764,6 +780,7 @@ void Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
     while (more && lexer.Next(&token))
         Feed(token, rest, column, false);
     EndLine();
+    return column;
 }
 
 size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
