@@ -24,7 +24,7 @@ bool Style::operator==(const Style &o) const
            accessOffset == o.accessOffset && continuation == o.continuation &&
            alignContinuation == o.alignContinuation &&
            alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
-           keepPreprocessor == o.keepPreprocessor && gnuBraces == o.gnuBraces;
+           keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars && gnuBraces == o.gnuBraces;
 }
 
 namespace {
@@ -685,9 +685,14 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         const int was = Columns(original);
         const bool star = rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/'));
         if (star && commentColumn_ >= 0)
-            column = commentColumn_ + 1;
+            column = commentColumn_ + style_.commentStars;
         else
             column = std::max(0, was + commentShift_);
+        if (star && commentColumn_ >= 0) {
+            // Evidence for the stars' column only, apart from the code's.
+            ++counts.starLines;
+            counts.starsUnchanged += column == was ? 1 : 0;
+        }
         if (column == was) {
             if (out_)
                 out_->append(original.data(), original.size());

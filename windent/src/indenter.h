@@ -26,6 +26,7 @@ struct Style {
     bool alignDeclarations = true;   // that too in a declaration at file or class level
     bool functionNameFlat = true;  // a declaration continued at file level stays at its level
     bool keepPreprocessor = false;  // directives keep their indentation instead of column 0
+    int commentStars = 1;           // a block comment's inner "*" this far right of its "/*"
     bool gnuBraces = false;         // a control statement's braces half-way: a level in, the body another
 
     int TabWidth() const { return tabWidth > 0 ? tabWidth : indentWidth; }
@@ -38,6 +39,8 @@ struct Style {
 struct LineCounts {
     size_t lines = 0;
     size_t unchanged = 0;
+    size_t starLines = 0;  // the inner lines of block comments that start with "*"
+    size_t starsUnchanged = 0;
 };
 
 class Reindenter {

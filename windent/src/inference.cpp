@@ -35,6 +35,14 @@ public:
         if (candidate == best_)
             return;
         const size_t score = Score(candidate);
+        if (candidate.commentStars != best_.commentStars) {
+            // Only comments tell where their stars go.
+            const LineCounts before = CountUnchanged(text_, best_);
+            const LineCounts after = CountUnchanged(text_, candidate);
+            if (after.starsUnchanged > before.starsUnchanged)
+                best_ = candidate;
+            return;
+        }
         if (score > score_) {
             score_ = score;
             best_ = candidate;
@@ -188,6 +196,7 @@ void TryDimensions(Search &search)
     TryChoice(search, &Style::gnuBraces, kSetGnuBraces);
     const int unit = search.Best().indentWidth;
     TryAmounts(search, &Style::accessOffset, kSetAccess, {0, 1, unit / 2, unit, -unit});
+    TryAmounts(search, &Style::commentStars, kSetCommentStars, {0, 1, 2});
     TryChoice(search, &Style::alignContinuation, kSetAlign);
     TryChoice(search, &Style::alignDeclarations, kSetAlignDeclarations);
     TryAmounts(search, &Style::continuation, kSetContinuation, {0, 2 * unit, 4, 8, 2});

@@ -30,6 +30,8 @@ const char kUsage[] =
     "                            class's, -32 to 32\n"
     "      --continuation=N      columns a continued line goes in, 0 to 32;\n"
     "                            0 for one level\n"
+    "      --comment-stars=N     columns from a block comment's /* to the *\n"
+    "                            that starts each of its inner lines, 0 to 8\n"
     "      --align-parens=yes|no a line inside parentheses goes under what\n"
     "                            follows the open one when that is on its line\n"
     "      --align-declarations=yes|no\n"
@@ -103,6 +105,7 @@ const Amount kAmounts[] = {
     {"--tab-width", nullptr, 0, 32, &Style::tabWidth, kSetTabWidth},
     {"--access-offset", nullptr, -32, 32, &Style::accessOffset, kSetAccess},
     {"--continuation", nullptr, 0, 32, &Style::continuation, kSetContinuation},
+    {"--comment-stars", nullptr, 0, 8, &Style::commentStars, kSetCommentStars},
 };
 
 } // namespace

@@ -26,6 +26,7 @@ enum StyleBit : unsigned {
     kSetPreprocessor = 1u << 10,
     kSetGnuBraces = 1u << 11,
     kSetAlignDeclarations = 1u << 12,
+    kSetCommentStars = 1u << 13,
 };
 
 struct Options {
