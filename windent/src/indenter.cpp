@@ -199,6 +199,7 @@ private:
     LexerState lexer_;
     int commentShift_ = 0;     // columns that a block comment's inner lines move by
     int commentColumn_ = -1;   // of the "/*" that opened the comment, when known
+    int commentText_ = -1;     // of the text after it on its line, if any
     bool firstLine_ = true;
     std::string carry_;        // an unfinished line
     std::string *out_ = nullptr;
@@ -684,10 +685,14 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         // opened the comment; others move with the comment's first line.
         const int was = Columns(original);
         const bool star = rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/'));
-        if (star && commentColumn_ >= 0)
+        if (star && commentColumn_ >= 0) {
             column = commentColumn_ + style_.commentStars;
-        else
+        } else {
+            // Nor does any line start left of the text that follows "/* ".
             column = std::max(0, was + commentShift_);
+            if (commentText_ >= 0 && column < commentText_)
+                column = commentText_;
+        }
         if (star && commentColumn_ >= 0) {
             // Evidence for the stars' column only, apart from the code's.
             ++counts.starLines;
@@ -729,6 +734,12 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
     if (!inComment && lexer_.mode == Mode::BlockComment) {
         const size_t opener = rest.rfind("/*");
         commentColumn_ = opener == std::string_view::npos ? -1 : Clamp(Columns(rest.substr(0, opener), column));
+        commentText_ = -1;
+        if (opener != std::string_view::npos) {
+            const size_t text = rest.find_first_not_of(" \t", opener + 2);
+            if (text != std::string_view::npos && rest[text] != '\r')
+                commentText_ = Clamp(Columns(rest.substr(0, text), column));
+        }
     }
     if (out_) {
         out_->append(rest.data(), rest.size());
