@@ -5,7 +5,9 @@
 namespace windent {
 namespace {
 
-enum CharClass : uint8_t { kOther, kBlank, kIdent, kDigit };
+// kSpecial: a character that may start a comment, a literal, a directive
+// or a number rather than an operator.
+enum CharClass : uint8_t { kOther, kSpecial, kBlank, kIdent, kDigit };
 
 struct Classes {
     uint8_t of[256];
@@ -19,6 +21,8 @@ struct Classes {
                 k = kIdent;
             else if (c >= '0' && c <= '9')
                 k = kDigit;
+            else if (c == '#' || c == '/' || c == '"' || c == '\'' || c == '\\' || c == '.')
+                k = kSpecial;
             of[c] = k;
         }
     }
@@ -71,7 +75,7 @@ const KeywordTable kKeywordTable;
 Tok WordId(const char *p, size_t n)
 {
     const unsigned first = static_cast<unsigned char>(p[0]) - 'a';
-    if (first >= 26 || n > 15)
+    if (first >= 26 || n > 9)  // no keyword is longer
         return Tok::Word;
     for (unsigned k = kKeywordTable.index[first][n]; k != 0; k = kKeywordTable.more[k - 1])
         if (std::memcmp(kKeywords[k - 1].text, p, n) == 0)
@@ -286,11 +290,16 @@ bool LineLexer::Next(Token *token)
             break;
         }
 
-        const char c = line[i];
-        const uint8_t cls = ClassOf(c);
+        char c = line[i];
+        uint8_t cls = ClassOf(c);
         if (cls == kBlank) {
-            ++i;
-            continue;
+            do
+                ++i;
+            while (i < n && ClassOf(line[i]) == kBlank);
+            if (i >= n)
+                continue;
+            c = line[i];
+            cls = ClassOf(c);
         }
         const bool firstOnLine = !seenAnything_;
         seenAnything_ = true;
@@ -332,6 +341,16 @@ bool LineLexer::Next(Token *token)
                 continue;
             i_ = end;
             *token = Token{WordId(line.data() + start, end - start), start};
+            return true;
+        }
+        if (cls == kOther) {
+            size_t length = 1;
+            const Tok id = Operator(line.substr(i), &length);
+            i += length;
+            if (state_.directive)
+                continue;
+            i_ = i;
+            *token = Token{id, start};
             return true;
         }
         if (cls == kDigit || (c == '.' && i + 1 < n && IsDigit(line[i + 1]))) {
