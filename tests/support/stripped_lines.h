@@ -11,6 +11,11 @@ inline std::vector<std::string_view> StrippedLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     size_t start = 0;
+    // A byte order mark comes before the first line's leading blanks.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        lines.push_back(text.substr(0, 3));
+        start = 3;
+    }
     for (;;) {
         size_t end = text.find_first_of("\r\n", start);
         if (end != std::string_view::npos && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
