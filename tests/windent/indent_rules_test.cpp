@@ -181,9 +181,9 @@ const Fixture kFixtures[] = {
     {"PreprocessorIndentationKept", "#if A\n#  define B\n  #include <c>\nint x;\n  #endif\n",
      "#if A\n#  define B\n  #include <c>\nint x;\n  #endif\n", With(&windent::Style::keepPreprocessor, true)},
     {"GnuBraces",
-     "int\nmain (void)\n{\nif (a)\n{\nb ();\n}\nelse\n{\nc ();\n}\nwhile (d) {\ne ();\n}\n}\n",
-     "int\nmain (void)\n{\n  if (a)\n    {\n      b ();\n    }\n  else\n    {\n      c ();\n    }\n  while (d) {\n"
-     "      e ();\n    }\n}\n",
+     "struct s\n{\nint a;\n};\nint\nmain (void)\n{\nif (a)\n{\nb ();\n}\nelse\n{\nc ();\n}\nwhile (d) {\ne ();\n}\n}\n",
+     "struct s\n  {\n    int a;\n  };\nint\nmain (void)\n{\n  if (a)\n    {\n      b ();\n    }\n  else\n    {\n"
+     "      c ();\n    }\n  while (d) {\n      e ();\n    }\n}\n",
      With(&windent::Style::gnuBraces, true, 2)},
     {"LevelsOfSpacesWithTabsForEachEightColumns",
      "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",

@@ -285,7 +285,11 @@ int Reindenter::State::Column(const LineStart &start) const
             return s.labelColumn + (style_.gnuBraces ? unit_ : 0);  // a case's block
         if (s.justIntroduced && s.bodyCount > 0)
             return StatementColumn(s) - unit_ + (style_.gnuBraces ? unit_ : 0);
-        return StatementColumn(s);
+        // GNU also moves in the braces of a structure or an initialiser at
+        // file level, though not a function's.
+        const bool gnuData = style_.gnuBraces && s.topLevel && s.inStatement && !s.sawTopParen &&
+                             (s.sawClassKey || s.sawEnum || s.sawAssign);
+        return StatementColumn(s) + (gnuData ? unit_ : 0);
     }
     if (s.inStatement) {
         const int open = std::max(0, s.parens - start.closers);
