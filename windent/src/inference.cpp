@@ -150,16 +150,21 @@ void TryUnits(Search &search, const UnitEvidence &e)
             s.tabWidth = u.tabWidth;
         // Nested namespaces that are not indented look like a wider unit,
         // and so do GNU braces: each unit is tried with both.
-        for (int variant = 0; variant < 4; ++variant) {
+        // GNU's case labels sit at their braces' column: bit 2 tries both.
+        for (int variant = 0; variant < 8; ++variant) {
             Style v = s;
             if ((variant & 1) && !search.Free(kSetNamespace))
                 continue;
             if ((variant & 2) && !search.Free(kSetGnuBraces))
                 continue;
+            if ((variant & 4) && (!(variant & 2) || !search.Free(kSetCase)))
+                continue;
             if (variant & 1)
                 v.indentNamespace = !v.indentNamespace;
             if (variant & 2)
                 v.gnuBraces = !v.gnuBraces;
+            if (variant & 4)
+                v.indentCase = !v.indentCase;
             search.Try(v);
         }
     }
