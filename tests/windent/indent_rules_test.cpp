@@ -141,6 +141,11 @@ const Fixture kFixtures[] = {
      "EXPECT_EQ(a, b)\n<< \"why\";\nCALL(x)\n.then(y);\n}\n",
      "DEFINE_MODULE(foo)\nint x;\nstruct s {\n    PyObject_HEAD\n    int y;\n};\nvoid f() {\n    BEGIN_THREADS\n"
      "    g();\n    EXPECT_EQ(a, b)\n        << \"why\";\n    CALL(x)\n        .then(y);\n}\n"},
+    {"LoopMacrosGovernTheirBodies",
+     "void f() {\nlist_for_each_entry(p, &head, list)\ng(p);\nTAILQ_FOREACH(q, &h, e) {\ng(q);\n}\n"
+     "foreach_count = 1;\nh();\nif constexpr (x)\ny();\n}\n",
+     "void f() {\n    list_for_each_entry(p, &head, list)\n        g(p);\n    TAILQ_FOREACH(q, &h, e) {\n        g(q);\n    }\n"
+     "    foreach_count = 1;\n    h();\n    if constexpr (x)\n        y();\n}\n"},
     {"ByteOrderMarkDoesNotHideAFirstLineDirective",
      "\xEF\xBB\xBF  #define A 1\nint x;\n", "\xEF\xBB\xBF#define A 1\nint x;\n"},
     {"CarriageReturnsAloneEndLines",

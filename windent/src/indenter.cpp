@@ -368,7 +368,7 @@ void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, bool fir
     s.justIntroduced = false;
     s.inStatement = true;
     s.first = t;
-    if (t == Tok::If || t == Tok::For || t == Tok::While || t == Tok::Switch) {
+    if (t == Tok::If || t == Tok::For || t == Tok::While || t == Tok::Switch || t == Tok::LoopMacro) {
         s.awaitingCondition = true;
         s.conditionKeyword = t;
     }
@@ -513,6 +513,9 @@ void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn,
         s.previous = t;
         return;
     }
+    // A condition follows its keyword at once ("if constexpr" aside).
+    if (s.awaitingCondition && s.tokenCount > 0 && t != Tok::LParen && t != Tok::Constexpr)
+        s.awaitingCondition = false;
     if (s.tokenCount > 0 && s.macro != Macro::No) {
         if (s.macro == Macro::Word)
             s.macro = t == Tok::LParen ? Macro::InArguments : Macro::No;

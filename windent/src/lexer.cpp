@@ -72,8 +72,27 @@ struct KeywordTable {
 };
 const KeywordTable kKeywordTable;
 
+// "for" and "each", perhaps with "_" between, in either case: the name of
+// a macro that expands to a loop's head.
+bool IsLoopMacro(const char *p, size_t n)
+{
+    for (size_t i = 0; i + 7 <= n; ++i) {
+        if ((p[i] | 0x20) != 'f' || (p[i + 1] | 0x20) != 'o' || (p[i + 2] | 0x20) != 'r')
+            continue;
+        size_t e = i + 3;
+        if (p[e] == '_')
+            ++e;
+        if (e + 4 <= n && (p[e] | 0x20) == 'e' && (p[e + 1] | 0x20) == 'a' && (p[e + 2] | 0x20) == 'c' &&
+            (p[e + 3] | 0x20) == 'h')
+            return true;
+    }
+    return false;
+}
+
 Tok WordId(const char *p, size_t n)
 {
+    if (n >= 7 && IsLoopMacro(p, n))
+        return Tok::LoopMacro;
     const unsigned first = static_cast<unsigned char>(p[0]) - 'a';
     if (first >= 26 || n > 9)  // no keyword is longer
         return Tok::Word;

@@ -17,6 +17,7 @@ namespace windent {
 // told apart only by its kind.
 enum class Tok : uint8_t {
     Word,  // an identifier or a keyword without a rule
+    LoopMacro,  // a word like list_for_each or TAILQ_FOREACH: a macro that loops
     Number,
     Literal,  // the opening of a string or character literal
     Punct,    // a punctuator without a rule
@@ -31,7 +32,7 @@ enum class Tok : uint8_t {
 };
 
 inline bool IsKeyword(Tok t) { return t >= Tok::If && t <= Tok::Bool; }
-inline bool IsWord(Tok t) { return t == Tok::Word || IsKeyword(t); }
+inline bool IsWord(Tok t) { return t == Tok::Word || t == Tok::LoopMacro || IsKeyword(t); }
 
 struct Token {
     Tok id;
