@@ -179,6 +179,16 @@ const Fixture kFixtures[] = {
      "int x = f(a,\nb);\nif (a &&\n(b ||\nc))\nd();\ncall(\ne);\n",
      "int x = f(a,\n          b);\nif (a &&\n    (b ||\n     c))\n    d();\ncall(\n    e);\n",
      With(&windent::Style::alignContinuation, true)},
+    {"ConstructorInitialisersAlignedAfterTheColon",
+     "A::A(int a)\n: a_(a),\nb_(a ? 1 : 2),\nc_(3) {\nf();\n}\n",
+     "A::A(int a)\n    : a_(a),\n      b_(a ? 1 : 2),\n      c_(3) {\n    f();\n}\n",
+     With(&windent::Style::alignContinuation, true)},
+    {"ListBodyByTheContinuation", "int a[] = {\n1,\n{2,\n3},\n};\n", "int a[] = {\n        1,\n        {2,\n            3},\n};\n",
+     [] {
+         windent::Style style = With(&windent::Style::listContinuation, true);
+         style.continuation = 8;
+         return style;
+     }()},
     {"FunctionNameAfterItsReturnTypeAtColumnZero", "static int\n  name(void)\n{\nreturn 0;\n}\n",
      "static int\nname(void)\n{\n    return 0;\n}\n"},
     {"FunctionNameAfterItsReturnTypeContinued", "static int\nname(void)\n{\nreturn 0;\n}\n",

@@ -24,7 +24,8 @@ bool Style::operator==(const Style &o) const
            accessOffset == o.accessOffset && continuation == o.continuation &&
            alignContinuation == o.alignContinuation &&
            alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
-           keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars && gnuBraces == o.gnuBraces;
+           keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
+           listContinuation == o.listContinuation && gnuBraces == o.gnuBraces;
 }
 
 namespace {
@@ -93,6 +94,9 @@ struct Scope {
     bool isTemplate = false;
     bool templateHeaderClosed = false;
     int angles = 0;
+    int initColumn = -1;        // where a constructor's initialisers after ":" go
+    bool initPending = false;   // the ":" was read; the next token sets initColumn
+    bool sawQuestion = false;
     Macro macro = Macro::No;
     bool macroPending = false;  // a macro invocation ended its line: the statement may be over
 
@@ -297,6 +301,8 @@ int Reindenter::State::Column(const LineStart &start) const
             return ParenColumn(s, open);
         if (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start))
             return StatementColumn(s);
+        if (s.initColumn >= 0 && start.t0 != Tok::Colon)
+            return s.initColumn;
         return StatementColumn(s) + style_.Continuation();
     }
     if (t0 == Tok::Else)
@@ -320,6 +326,8 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.sawAssign = s.sawClassKey = s.sawEnum = s.sawNamespace = s.sawTopParen = s.externLiteral = false;
     s.isTemplate = s.templateHeaderClosed = false;
     s.angles = 0;
+    s.initColumn = -1;
+    s.initPending = s.sawQuestion = false;
     s.macro = Macro::No;
     s.macroPending = false;
 }
@@ -426,7 +434,10 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
         child.labelColumn = Clamp(brace + (style_.indentCase ? unit_ : 0));
         child.base = Clamp(child.labelColumn + unit_);
     } else {
-        child.base = Clamp(brace + (indentBody ? unit_ : 0));
+        int body = indentBody ? unit_ : 0;
+        if (child.kind == ScopeKind::List && style_.listContinuation && s.kind != ScopeKind::List)
+            body = style_.Continuation();
+        child.base = Clamp(brace + body);
         child.labelColumn = Clamp(brace + style_.accessOffset);
     }
     if (!s.inStatement && !child.isBodyBlock) {
@@ -479,14 +490,16 @@ void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn,
         // What follows an open parenthesis or list brace on its line is
         // where the lines inside it go.
         Scope &top = scopes_.back();
-        if (top.alignSlot >= 0 || top.alignBase) {
+        if (top.alignSlot >= 0 || top.alignBase || top.initPending) {
             const int column = Clamp(Columns(rest.substr(0, token.offset), lineColumn));
             if (top.alignSlot >= 0)
                 top.parenColumn[top.alignSlot] = column;
             if (top.alignBase)
                 top.base = column;
+            if (top.initPending)
+                top.initColumn = column;
             top.alignSlot = -1;
-            top.alignBase = false;
+            top.alignBase = top.initPending = false;
         }
     }
     if (t == Tok::LBrace) {
@@ -572,7 +585,11 @@ void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn,
             if (s.kind == ScopeKind::List)
                 ResetStatement(s);
             break;
+        case Tok::Question: s.sawQuestion = true; break;
         case Tok::Colon:
+            if (style_.alignContinuation && s.sawTopParen && !s.sawQuestion && !s.sawClassKey &&
+                s.kind != ScopeKind::Switch && s.initColumn < 0)
+                s.initPending = true;  // a constructor's initialisers
             if (IsLabelColon(s)) {
                 const bool caseLabel = s.kind == ScopeKind::Switch && (s.first == Tok::Case || s.first == Tok::Default);
                 ResetStatement(s);

@@ -24,6 +24,7 @@ struct Style {
     int continuation = 0;          // columns a continuation line goes in; 0: one level
     bool alignContinuation = false;  // under what follows the open parenthesis, when on its line
     bool alignDeclarations = true;   // that too in a declaration at file or class level
+    bool listContinuation = false;   // an initialiser list's items go in by the continuation, not a level
     bool functionNameFlat = true;  // a declaration continued at file level stays at its level
     bool keepPreprocessor = false;  // directives keep their indentation instead of column 0
     int commentStars = 1;           // a block comment's inner "*" this far right of its "/*"

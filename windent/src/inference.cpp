@@ -204,6 +204,7 @@ void TryDimensions(Search &search)
     TryAmounts(search, &Style::commentStars, kSetCommentStars, {0, 1, 2});
     TryChoice(search, &Style::alignContinuation, kSetAlign);
     TryChoice(search, &Style::alignDeclarations, kSetAlignDeclarations);
+    TryChoice(search, &Style::listContinuation, kSetListBody);
     TryAmounts(search, &Style::continuation, kSetContinuation, {0, 2 * unit, 4, 8, 2});
 }
 

@@ -40,6 +40,9 @@ const char kUsage[] =
     "      --function-names=flat|continued\n"
     "                            a function's name on the line after its\n"
     "                            return type stays at the declaration's level\n"
+    "      --list-body=level|continuation\n"
+    "                            an initialiser list's items a level in or by\n"
+    "                            the continuation\n"
     "      --preprocessor=column-0|kept\n"
     "                            directives at column 0 or as they are\n"
     "      --gnu-braces=yes|no   a control statement's braces a level in and\n"
@@ -86,6 +89,7 @@ const Choice kChoices[] = {
     {"--align-parens", "yes", "no", &Style::alignContinuation, kSetAlign},
     {"--align-declarations", "yes", "no", &Style::alignDeclarations, kSetAlignDeclarations},
     {"--function-names", "flat", "continued", &Style::functionNameFlat, kSetFunctionName},
+    {"--list-body", "continuation", "level", &Style::listContinuation, kSetListBody},
     {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},
     {"--gnu-braces", "yes", "no", &Style::gnuBraces, kSetGnuBraces},
 };

@@ -27,6 +27,7 @@ enum StyleBit : unsigned {
     kSetGnuBraces = 1u << 11,
     kSetAlignDeclarations = 1u << 12,
     kSetCommentStars = 1u << 13,
+    kSetListBody = 1u << 14,
 };
 
 struct Options {
