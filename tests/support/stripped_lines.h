@@ -11,10 +11,13 @@ inline std::vector<std::string_view> StrippedLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     size_t start = 0;
-    // A byte order mark comes before the first line's leading blanks.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        lines.push_back(text.substr(0, 3));
-        start = 3;
+    // A byte order mark counts as one of the first line's leading blanks,
+    // kept on a line of its own.
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    if (text.substr(start, 3) == "\xEF\xBB\xBF") {
+        lines.push_back(text.substr(start, 3));
+        start += 3;
     }
     for (;;) {
         size_t end = text.find_first_of("\r\n", start);

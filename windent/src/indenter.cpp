@@ -41,6 +41,8 @@ const int kParenSlots = 16;
 // Preprocessor conditionals nested deeper than this do not restore the
 // nesting at their #else.
 const size_t kMaxConditionals = 64;
+// Tokens are lexed this many at a time.
+const size_t kBatch = 64;
 
 enum class ScopeKind : uint8_t { Code, Class, List, Switch };
 
@@ -619,11 +621,13 @@ void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn,
 void Reindenter::State::FeedTokens(std::string_view rest, int column)
 {
     LineLexer lexer(rest, lexer_);
-    Token token;
+    Token batch[kBatch];
     bool first = true;
-    while (lexer.Next(&token)) {
-        Feed(token, rest, column, first);
-        first = false;
+    while (const size_t got = lexer.Next(batch, kBatch)) {
+        for (size_t i = 0; i < got; ++i) {
+            Feed(batch[i], rest, column, first);
+            first = false;
+        }
     }
     EndLine();
 }
@@ -732,7 +736,7 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         LineLexer lexer(rest, peek);
         LineStart start;
         Token token;
-        if (lexer.Next(&token)) {
+        if (lexer.Next(&token, 1) == 1) {
             start.empty = false;
             start.t0 = token.id;
         }
@@ -774,33 +778,20 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
 int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
 {
     const std::string_view rest = whole.substr(blanks);
-    // The line's first tokens decide its column: enough is known once there
-    // are two and the closers that lead the line have ended. They are held
-    // until then, and fed with the rest once the column is known.
-    const int kHeld = 16;
-    Token held[kHeld];
-    int count = 0;
-    LineStart start;
+    // The line's first tokens decide its column: the first two and the
+    // closers that lead the line (as many as the first batch holds).
+    Token batch[kBatch];
     LineLexer lexer(rest, lexer_);
-    bool more = true;
-    bool closersOver = false;
-    while (count < kHeld && (more = lexer.Next(&held[count]))) {
-        const Tok id = held[count].id;
-        if (count == 0)
-            start.t0 = id;
-        else if (count == 1)
-            start.t1 = id;
-        ++count;
-        if (!closersOver) {
-            if (id == Tok::RParen || id == Tok::RBracket)
-                ++start.closers;
-            else
-                closersOver = true;
-        }
-        if (count >= 2 && closersOver)
-            break;
-    }
-    start.empty = count == 0;
+    size_t got = lexer.Next(batch, kBatch);
+    LineStart start;
+    start.empty = got == 0;
+    if (got > 0)
+        start.t0 = batch[0].id;
+    if (got > 1)
+        start.t1 = batch[1].id;
+    while (start.closers < static_cast<int>(got) &&
+           (batch[start.closers].id == Tok::RParen || batch[start.closers].id == Tok::RBracket))
+        ++start.closers;
 
     Scope &s = scopes_.back();
     if (s.macroPending && !start.empty) {
@@ -814,11 +805,14 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
     const std::string_view original = whole.substr(0, blanks);
     Indent(column, original, true);
     commentShift_ = column - Columns(original);
-    for (int i = 0; i < count; ++i)
-        Feed(held[i], rest, column, i == 0);
-    Token token;
-    while (more && lexer.Next(&token))
-        Feed(token, rest, column, false);
+    bool first = true;
+    while (got > 0) {
+        for (size_t i = 0; i < got; ++i) {
+            Feed(batch[i], rest, column, first);
+            first = false;
+        }
+        got = lexer.Next(batch, kBatch);
+    }
     EndLine();
     return column;
 }

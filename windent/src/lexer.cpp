@@ -247,8 +247,9 @@ void LineLexer::Finish()
     state_.continued = continues;
 }
 
-bool LineLexer::Next(Token *token)
+size_t LineLexer::Next(Token *out, size_t max)
 {
+    size_t count = 0;
     const std::string_view line = line_;
     const size_t n = line.size();
     size_t i = i_;
@@ -257,7 +258,7 @@ bool LineLexer::Next(Token *token)
         if (i >= n) {
             i_ = n;
             Finish();
-            return false;
+            return count;
         }
         switch (state_.mode) {
         case Mode::BlockComment: {
@@ -338,29 +339,40 @@ bool LineLexer::Next(Token *token)
                         state_.raw[delimiter + 1] = '"';
                         state_.rawLength = static_cast<uint8_t>(delimiter + 2);
                         state_.mode = Mode::RawString;
-                        i = i_ = open + 1;
+                        i = open + 1;
                         if (state_.directive)
                             continue;
-                        *token = Token{Tok::Literal, start};
-                        return true;
+                        out[count++] = Token{Tok::Literal, start};
+                        if (count == max) {
+                            i_ = i;
+                            return count;
+                        }
+                        continue;
                     }
                 }
                 if (IsStringPrefix(word) || IsRawPrefix(word)) {
                     state_.mode = Mode::String;
                     state_.quote = line[end];
-                    i = i_ = end + 1;
+                    i = end + 1;
                     if (state_.directive)
                         continue;
-                    *token = Token{Tok::Literal, start};
-                    return true;
+                    out[count++] = Token{Tok::Literal, start};
+                    if (count == max) {
+                        i_ = i;
+                        return count;
+                    }
+                    continue;
                 }
             }
             i = end;
             if (state_.directive)
                 continue;
-            i_ = end;
-            *token = Token{WordId(line.data() + start, end - start), start};
-            return true;
+            out[count++] = Token{WordId(line.data() + start, end - start), start};
+            if (count == max) {
+                i_ = i;
+                return count;
+            }
+            continue;
         }
         if (cls == kOther) {
             size_t length = 1;
@@ -368,9 +380,12 @@ bool LineLexer::Next(Token *token)
             i += length;
             if (state_.directive)
                 continue;
-            i_ = i;
-            *token = Token{id, start};
-            return true;
+            out[count++] = Token{id, start};
+            if (count == max) {
+                i_ = i;
+                return count;
+            }
+            continue;
         }
         if (cls == kDigit || (c == '.' && i + 1 < n && IsDigit(line[i + 1]))) {
             size_t end = i + 1;
@@ -390,9 +405,12 @@ bool LineLexer::Next(Token *token)
             i = end;
             if (state_.directive)
                 continue;
-            i_ = end;
-            *token = Token{Tok::Number, start};
-            return true;
+            out[count++] = Token{Tok::Number, start};
+            if (count == max) {
+                i_ = i;
+                return count;
+            }
+            continue;
         }
         if (c == '#' && firstOnLine && !state_.directive && !wasContinued) {
             state_.directive = true;
@@ -415,9 +433,12 @@ bool LineLexer::Next(Token *token)
             i = i + 1;
             if (state_.directive)
                 continue;
-            i_ = i;
-            *token = Token{Tok::Literal, start};
-            return true;
+            out[count++] = Token{Tok::Literal, start};
+            if (count == max) {
+                i_ = i;
+                return count;
+            }
+            continue;
         }
         if (c == '\\') {
             ++i;
@@ -428,9 +449,12 @@ bool LineLexer::Next(Token *token)
         i += length;
         if (state_.directive)
             continue;
-        i_ = i;
-        *token = Token{id, start};
-        return true;
+        out[count++] = Token{id, start};
+        if (count == max) {
+            i_ = i;
+            return count;
+        }
+        continue;
     }
 }
 

@@ -51,12 +51,14 @@ struct LexerState {
 };
 
 // Yields the code tokens of one line (outside directives), updating the
-// state as it goes; the state is final once Next has returned false.
+// state as it goes; the state is final once Next has returned 0. Tokens
+// come in batches, which keeps the scanning loop's state in registers.
 class LineLexer {
 public:
     // `line` is without its line end.
     LineLexer(std::string_view line, LexerState &state) : line_(line), state_(state) {}
-    bool Next(Token *token);
+    // Stores up to `max` tokens (max > 0) and returns how many.
+    size_t Next(Token *out, size_t max);
 
 private:
     void Finish();
