@@ -148,6 +148,7 @@ const Fixture kFixtures[] = {
      "    foreach_count = 1;\n    h();\n    if constexpr (x)\n        y();\n}\n"},
     {"ByteOrderMarkDoesNotHideAFirstLineDirective",
      "\xEF\xBB\xBF  #define A 1\nint x;\n", "\xEF\xBB\xBF#define A 1\nint x;\n"},
+    {"BlanksBeforeAByteOrderMarkAreLeadingBlanks", "  \xEF\xBB\xBF {\nx;\n}\n", "\xEF\xBB\xBF{\n    x;\n}\n"},
     {"CarriageReturnsAloneEndLines",
      "int f() {\rx();\r  }\r\rint y;", "int f() {\r    x();\r}\r\rint y;"},
     {"CarriageReturnsMixedWithOtherLineEnds",

@@ -678,10 +678,13 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
 {
     if (firstLine_) {
         firstLine_ = false;
-        if (whole.size() >= 3 && std::memcmp(whole.data(), "\xEF\xBB\xBF", 3) == 0) {
+        // A byte order mark goes first; blanks before it count as leading.
+        const size_t before = whole.find_first_not_of(" \t");
+        if (before != std::string_view::npos && whole.size() - before >= 3 &&
+            std::memcmp(whole.data() + before, "\xEF\xBB\xBF", 3) == 0) {
             if (out_)
-                out_->append(whole.data(), 3);
-            whole.remove_prefix(3);
+                out_->append(whole.data() + before, 3);
+            whole.remove_prefix(before + 3);
         }
     }
     const bool keepWhole = lexer_.continued || lexer_.mode == Mode::RawString || lexer_.mode == Mode::String;
