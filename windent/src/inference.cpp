@@ -202,10 +202,25 @@ void TryDimensions(Search &search)
     const int unit = search.Best().indentWidth;
     TryAmounts(search, &Style::accessOffset, kSetAccess, {0, 1, unit / 2, unit, -unit});
     TryAmounts(search, &Style::commentStars, kSetCommentStars, {0, 1, 2});
-    TryChoice(search, &Style::alignContinuation, kSetAlign);
+    // Alignment and the continuation's amount only make sense together: a
+    // line not aligned goes in by the amount.
+    if (search.Free(kSetContinuation) || search.Free(kSetAlign)) {
+        const Style base = search.Best();
+        for (int align = 0; align < 2; ++align) {
+            if (!search.Free(kSetAlign) && (align != 0) != base.alignContinuation)
+                continue;
+            for (int amount : {0, 2 * unit, 4, 8, 2}) {
+                if (!search.Free(kSetContinuation) && amount != base.continuation)
+                    continue;
+                Style s = base;
+                s.alignContinuation = align != 0;
+                s.continuation = amount;
+                search.Try(s);
+            }
+        }
+    }
     TryChoice(search, &Style::alignDeclarations, kSetAlignDeclarations);
     TryChoice(search, &Style::listContinuation, kSetListBody);
-    TryAmounts(search, &Style::continuation, kSetContinuation, {0, 2 * unit, 4, 8, 2});
 }
 
 } // namespace
