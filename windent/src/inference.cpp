@@ -37,8 +37,8 @@ public:
         const size_t score = Score(candidate);
         if (candidate.commentStars != best_.commentStars) {
             // Only comments tell where their stars go.
-            const LineCounts before = CountUnchanged(text_, best_);
-            const LineCounts after = CountUnchanged(text_, candidate);
+            const LineCounts before = Measure(best_);
+            const LineCounts after = Measure(candidate);
             if (after.starsUnchanged > before.starsUnchanged)
                 best_ = candidate;
             return;
@@ -54,9 +54,24 @@ public:
     size_t BestScore() const { return score_; }
 
 private:
-    size_t Score(const Style &style) const { return CountUnchanged(text_, style).unchanged; }
+    // Each style is measured once: the rounds and the dimensions' trials
+    // meet the same styles again.
+    LineCounts Measure(const Style &style)
+    {
+        Style key = style;
+        if (key.continuation == key.indentWidth)
+            key.continuation = 0;  // the same amount
+        for (const auto &seen : measured_)
+            if (seen.first == key)
+                return seen.second;
+        const LineCounts counts = CountUnchanged(text_, key);
+        measured_.emplace_back(key, counts);
+        return counts;
+    }
+    size_t Score(const Style &style) { return Measure(style).unchanged; }
 
     std::string_view text_;
+    std::vector<std::pair<Style, LineCounts>> measured_;
     Style best_;
     size_t score_;
     unsigned fixed_;
@@ -206,20 +221,24 @@ void TryDimensions(Search &search)
     // line not aligned goes in by the amount.
     if (search.Free(kSetContinuation) || search.Free(kSetAlign)) {
         const Style base = search.Best();
-        for (int align = 0; align < 2; ++align) {
+        // Not aligned; aligned everywhere; aligned but in declarations.
+        for (int align = 0; align < 3; ++align) {
             if (!search.Free(kSetAlign) && (align != 0) != base.alignContinuation)
+                continue;
+            if (!search.Free(kSetAlignDeclarations) && align > 0 && (align == 1) != base.alignDeclarations)
                 continue;
             for (int amount : {0, 2 * unit, 4, 8, 2}) {
                 if (!search.Free(kSetContinuation) && amount != base.continuation)
                     continue;
                 Style s = base;
                 s.alignContinuation = align != 0;
+                if (align > 0)
+                    s.alignDeclarations = align == 1;
                 s.continuation = amount;
                 search.Try(s);
             }
         }
     }
-    TryChoice(search, &Style::alignDeclarations, kSetAlignDeclarations);
     TryChoice(search, &Style::listContinuation, kSetListBody);
 }
 
