@@ -151,6 +151,7 @@ const Fixture kFixtures[] = {
     {"BlanksBeforeAByteOrderMarkAreLeadingBlanks", "  \xEF\xBB\xBF {\nx;\n}\n", "\xEF\xBB\xBF{\n    x;\n}\n"},
     {"CarriageReturnsAloneEndLines",
      "int f() {\rx();\r  }\r\rint y;", "int f() {\r    x();\r}\r\rint y;"},
+    {"BlankLineAfterACarriageReturnKeepsItsBlanks", "a;\r  \nb;\r\t\r\n", "a;\r  \nb;\r\r\n"},
     {"CarriageReturnsMixedWithOtherLineEnds",
      "int f() {\r\nx();\ry();\n\r\nz();\r}\r\n", "int f() {\r\n    x();\r    y();\n\r\n    z();\r}\r\n"},
     {"TabsInsideACommentThatDoesNotMoveAreKept",

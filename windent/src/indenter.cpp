@@ -207,6 +207,7 @@ private:
     int commentColumn_ = -1;   // of the "/*" that opened the comment, when known
     int commentText_ = -1;     // of the text after it on its line, if any
     bool firstLine_ = true;
+    bool afterLoneReturn_ = false;  // the line before ended with a "\r" alone
     std::string carry_;        // an unfinished line
     std::string *out_ = nullptr;
 };
@@ -709,7 +710,10 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         column = Columns(original);
         FeedTokens(rest, StatementColumn(scopes_.back()));
     } else if (!hasContent) {
-        // A blank line keeps only its line end.
+        // A blank line keeps only its line end, unless that would make a
+        // "\r" that ended the line before and its own "\n" one line end.
+        if (afterLoneReturn_ && end == "\n" && rest.empty() && out_)
+            out_->append(original.data(), original.size());
         FeedTokens(rest, 0);
     } else if (inComment) {
         // An inner line that starts with a star goes under the star that
@@ -776,6 +780,7 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         out_->append(rest.data(), rest.size());
         out_->append(end.data(), end.size());
     }
+    afterLoneReturn_ = end == "\r";
 }
 
 int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
