@@ -41,6 +41,8 @@ const int kParenSlots = 16;
 // Preprocessor conditionals nested deeper than this do not restore the
 // nesting at their #else.
 const size_t kMaxConditionals = 64;
+// Output is handed on once this much has gathered.
+const size_t kFlushAt = 1 << 20;
 // Tokens are lexed this many at a time.
 const size_t kBatch = 64;
 
@@ -208,7 +210,21 @@ private:
     int commentText_ = -1;     // of the text after it on its line, if any
     bool firstLine_ = true;
     bool afterLoneReturn_ = false;  // the line before ended with a "\r" alone
-    std::string carry_;        // an unfinished line
+    // An unfinished line. It grows by a quarter at a time rather than
+    // doubling, so that a long line costs little more than its own size.
+    std::vector<char> carry_;
+    void Carry(const char *data, size_t size)
+    {
+        if (carry_.size() + size > carry_.capacity())
+            carry_.reserve(carry_.size() + size + carry_.size() / 4 + 4096);
+        carry_.insert(carry_.end(), data, data + size);
+    }
+    std::function<void(std::string_view)> flush_;
+
+public:
+    void SetFlush(std::function<void(std::string_view)> flush) { flush_ = std::move(flush); }
+
+private:
     std::string *out_ = nullptr;
 };
 
@@ -777,8 +793,18 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         }
     }
     if (out_) {
-        out_->append(rest.data(), rest.size());
+        if (flush_ && rest.size() >= kFlushAt) {
+            flush_(*out_);
+            out_->clear();
+            flush_(rest);
+        } else {
+            out_->append(rest.data(), rest.size());
+        }
         out_->append(end.data(), end.size());
+        if (flush_ && out_->size() >= kFlushAt) {
+            flush_(*out_);
+            out_->clear();
+        }
     }
     afterLoneReturn_ = end == "\r";
 }
@@ -875,24 +901,25 @@ void Reindenter::State::Feed(std::string_view text, std::string *out)
             if (cr) {
                 const size_t at = static_cast<size_t>(cr - text.data());
                 if (at + 1 == text.size()) {
-                    carry_.append(text.data(), text.size());  // a "\n" may follow
+                    Carry(text.data(), text.size());  // a "\n" may follow
                     return;
                 }
                 take = text[at + 1] == '\n' ? at + 2 : at + 1;
             } else if (newline) {
                 take = before + 1;
             } else {
-                carry_.append(text.data(), text.size());
+                Carry(text.data(), text.size());
                 return;
             }
         }
-        carry_.append(text.data(), take);
+        Carry(text.data(), take);
         Lines(carry_.data(), carry_.size(), true);
         carry_.clear();
         text.remove_prefix(take);
     }
     const size_t used = Lines(text.data(), text.size(), false);
-    carry_.assign(text.data() + used, text.size() - used);
+    carry_.clear();
+    Carry(text.data() + used, text.size() - used);
 }
 
 void Reindenter::State::Finish(std::string *out)
@@ -909,6 +936,7 @@ Reindenter::~Reindenter() = default;
 void Reindenter::Feed(std::string_view text, std::string *out) { state_->Feed(text, out); }
 void Reindenter::Finish(std::string *out) { state_->Finish(out); }
 LineCounts Reindenter::Counts() const { return state_->counts; }
+void Reindenter::SetFlush(std::function<void(std::string_view)> flush) { state_->SetFlush(std::move(flush)); }
 
 std::string Reindent(std::string_view text, const Style &style)
 {

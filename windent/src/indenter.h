@@ -7,6 +7,7 @@
 #define WINDENT_INDENTER_H
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,11 @@ public:
     void Feed(std::string_view text, std::string *out);
     void Finish(std::string *out);
     LineCounts Counts() const;
+
+    // Hands `out` to `flush` (and empties it) whenever a megabyte has
+    // gathered in it, and a long line's text straight from the input, so
+    // that the output of one piece or one line is never held whole.
+    void SetFlush(std::function<void(std::string_view)> flush);
 
 private:
     class State;

@@ -87,12 +87,18 @@ int Run(const windent::Options &options)
     windent::Reindenter reindenter(style);
     std::string result;
     result.reserve(kPiece + kPiece / 4);
+    bool writeFailed = false;
+    reindenter.SetFlush([&](std::string_view text) {
+        if (!writeFailed && !out.Write(text.data(), text.size(), &error))
+            writeFailed = true;
+    });
     auto flush = [&](bool always) {
         if (!always && result.size() < kPiece)
-            return true;
-        const bool ok = out.Write(result.data(), result.size(), &error);
+            return !writeFailed;
+        if (!writeFailed && !out.Write(result.data(), result.size(), &error))
+            writeFailed = true;
         result.clear();
-        return ok;
+        return !writeFailed;
     };
     reindenter.Feed(sample, &result);
     sample.clear();
