@@ -201,7 +201,11 @@ const Fixture kFixtures[] = {
      "struct s\n{\nint a;\n};\nint\nmain (void)\n{\nif (a)\n{\nb ();\n}\nelse\n{\nc ();\n}\nwhile (d) {\ne ();\n}\n}\n",
      "struct s\n  {\n    int a;\n  };\nint\nmain (void)\n{\n  if (a)\n    {\n      b ();\n    }\n  else\n    {\n"
      "      c ();\n    }\n  while (d) {\n      e ();\n    }\n}\n",
-     With(&windent::Style::gnuBraces, true, 2)},
+     [] {
+         windent::Style style = With(&windent::Style::gnuBraces, true, 2);
+         style.gnuDataBraces = true;
+         return style;
+     }()},
     {"LevelsOfSpacesWithTabsForEachEightColumns",
      "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",
      "void f() {\n    if (a) {\n\tif (b) {\n\t    x();\n\t}\n    }\n}\n", MixedTabs(4)},

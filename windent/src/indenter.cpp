@@ -25,7 +25,7 @@ bool Style::operator==(const Style &o) const
            alignContinuation == o.alignContinuation &&
            alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
            keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
-           listContinuation == o.listContinuation && gnuBraces == o.gnuBraces;
+           listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces;
 }
 
 namespace {
@@ -308,9 +308,9 @@ int Reindenter::State::Column(const LineStart &start) const
             return s.labelColumn + (style_.gnuBraces ? unit_ : 0);  // a case's block
         if (s.justIntroduced && s.bodyCount > 0)
             return StatementColumn(s) - unit_ + (style_.gnuBraces ? unit_ : 0);
-        // GNU also moves in the braces of a structure or an initialiser at
-        // file level, though not a function's.
-        const bool gnuData = style_.gnuBraces && s.topLevel && s.inStatement && !s.sawTopParen &&
+        // Some GNU code also moves in the braces of a structure or an
+        // initialiser at file level, though never a function's.
+        const bool gnuData = style_.gnuDataBraces && s.topLevel && s.inStatement && !s.sawTopParen &&
                              (s.sawClassKey || s.sawEnum || s.sawAssign);
         return StatementColumn(s) + (gnuData ? unit_ : 0);
     }

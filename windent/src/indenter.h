@@ -30,6 +30,7 @@ struct Style {
     bool keepPreprocessor = false;  // directives keep their indentation instead of column 0
     int commentStars = 1;           // a block comment's inner "*" this far right of its "/*"
     bool gnuBraces = false;         // a control statement's braces half-way: a level in, the body another
+    bool gnuDataBraces = false;     // a file-level structure's or initialiser's braces too
 
     int TabWidth() const { return tabWidth > 0 ? tabWidth : indentWidth; }
     int Continuation() const { return continuation > 0 ? continuation : indentWidth; }

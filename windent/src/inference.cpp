@@ -176,8 +176,11 @@ void TryUnits(Search &search, const UnitEvidence &e)
                 continue;
             if (variant & 1)
                 v.indentNamespace = !v.indentNamespace;
-            if (variant & 2)
+            if (variant & 2) {
                 v.gnuBraces = !v.gnuBraces;
+                if (search.Free(kSetGnuDataBraces))
+                    v.gnuDataBraces = v.gnuBraces;  // refined on its own later
+            }
             if (variant & 4)
                 v.indentCase = !v.indentCase;
             search.Try(v);
@@ -214,6 +217,7 @@ void TryDimensions(Search &search)
     TryChoice(search, &Style::keepPreprocessor, kSetPreprocessor);
     TryChoice(search, &Style::functionNameFlat, kSetFunctionName);
     TryChoice(search, &Style::gnuBraces, kSetGnuBraces);
+    TryChoice(search, &Style::gnuDataBraces, kSetGnuDataBraces);
     const int unit = search.Best().indentWidth;
     TryAmounts(search, &Style::accessOffset, kSetAccess, {0, 1, unit / 2, unit, -unit});
     TryAmounts(search, &Style::commentStars, kSetCommentStars, {0, 1, 2});

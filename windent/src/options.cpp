@@ -47,6 +47,9 @@ const char kUsage[] =
     "                            directives at column 0 or as they are\n"
     "      --gnu-braces=yes|no   a control statement's braces a level in and\n"
     "                            its body another (GNU style)\n"
+    "      --gnu-data-braces=yes|no\n"
+    "                            the same for a file-level structure's or\n"
+    "                            initialiser's braces\n"
     "      --like=FILE           take the style from FILE instead of INPUT\n"
     "      --print-style         print the style for INPUT as options, as\n"
     "                            .windent could hold them, and exit\n"
@@ -92,6 +95,7 @@ const Choice kChoices[] = {
     {"--list-body", "continuation", "level", &Style::listContinuation, kSetListBody},
     {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},
     {"--gnu-braces", "yes", "no", &Style::gnuBraces, kSetGnuBraces},
+    {"--gnu-data-braces", "yes", "no", &Style::gnuDataBraces, kSetGnuDataBraces},
 };
 
 // A setting that takes a number.

@@ -28,6 +28,7 @@ enum StyleBit : unsigned {
     kSetAlignDeclarations = 1u << 12,
     kSetCommentStars = 1u << 13,
     kSetListBody = 1u << 14,
+    kSetGnuDataBraces = 1u << 15,
 };
 
 struct Options {
