@@ -254,9 +254,10 @@ void Reindenter::State::Indent(int columns, std::string_view original, bool coun
     const size_t spaces = static_cast<size_t>(columns);
     if (counted) {
         ++counts.lines;
-        if (original.size() == tabs + spaces && original.find_first_not_of('\t') >= tabs &&
-            original.find_first_not_of(' ', tabs) == std::string_view::npos)
-            ++counts.unchanged;
+        bool same = original.size() == tabs + spaces;
+        for (size_t i = 0; same && i < original.size(); ++i)
+            same = original[i] == (i < tabs ? '\t' : ' ');
+        counts.unchanged += same ? 1 : 0;
     }
     if (!out_)
         return;
@@ -502,7 +503,10 @@ bool Reindenter::State::IsLabelColon(const Scope &s)
     return s.kind != ScopeKind::List && !IsKeyword(s.first);
 }
 
-void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn, bool firstOnLine)
+#if defined(__GNUC__)
+__attribute__((always_inline))  // once for each token: the call costs more than the body's common path
+#endif
+inline void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn, bool firstOnLine)
 {
     const Tok t = token.id;
     if (overflow_ == 0) {
@@ -722,7 +726,6 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
     if (keepWhole) {
         if (out_)
             out_->append(original.data(), original.size());
-        commentShift_ = 0;
         column = Columns(original);
         FeedTokens(rest, StatementColumn(scopes_.back()));
     } else if (!hasContent) {
@@ -776,13 +779,14 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         } else {
             Indent(0, original, true);
         }
-        commentShift_ = column - was;
         Preprocessor(rest);
         FeedTokens(rest, column);
     } else {
         column = CodeLine(whole, blanks);
     }
     if (!inComment && lexer_.mode == Mode::BlockComment) {
+        // The comment's inner lines move as far as its first line did.
+        commentShift_ = column - Columns(original);
         const size_t opener = rest.rfind("/*");
         commentColumn_ = opener == std::string_view::npos ? -1 : Clamp(Columns(rest.substr(0, opener), column));
         commentText_ = -1;
@@ -797,10 +801,13 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
             flush_(*out_);
             out_->clear();
             flush_(rest);
+            out_->append(end.data(), end.size());
+        } else if (rest.data() + rest.size() == end.data()) {
+            out_->append(rest.data(), rest.size() + end.size());  // side by side in the input
         } else {
             out_->append(rest.data(), rest.size());
+            out_->append(end.data(), end.size());
         }
-        out_->append(end.data(), end.size());
         if (flush_ && out_->size() >= kFlushAt) {
             flush_(*out_);
             out_->clear();
@@ -838,7 +845,6 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
     const int column = Clamp(Column(start));
     const std::string_view original = whole.substr(0, blanks);
     Indent(column, original, true);
-    commentShift_ = column - Columns(original);
     bool first = true;
     while (got > 0) {
         for (size_t i = 0; i < got; ++i) {

@@ -250,6 +250,11 @@ void TryDimensions(Search &search)
 
 Style InferStyle(std::string_view sample, bool whole, const Style &given, unsigned fixed)
 {
+    const unsigned all = kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase |
+                         kSetAccess | kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor |
+                         kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces;
+    if ((fixed & all) == all)
+        return given;  // nothing left to find
     const std::string_view text = CompleteLines(sample, whole);
     Search search(text, given, fixed);
     const UnitEvidence evidence = GatherUnitEvidence(text);
