@@ -76,14 +76,13 @@ const KeywordTable kKeywordTable;
 // a macro that expands to a loop's head.
 bool IsLoopMacro(const char *p, size_t n)
 {
-    for (size_t i = 0; i + 7 <= n; ++i) {
-        if ((p[i] | 0x20) != 'f' || (p[i + 1] | 0x20) != 'o' || (p[i + 2] | 0x20) != 'r')
+    // Look for "each" first: it is rarer in words than "for".
+    for (size_t i = 3; i + 4 <= n; ++i) {
+        if ((p[i] | 0x20) != 'e' || (p[i + 1] | 0x20) != 'a' || (p[i + 2] | 0x20) != 'c' ||
+            (p[i + 3] | 0x20) != 'h')
             continue;
-        size_t e = i + 3;
-        if (p[e] == '_')
-            ++e;
-        if (e + 4 <= n && (p[e] | 0x20) == 'e' && (p[e + 1] | 0x20) == 'a' && (p[e + 2] | 0x20) == 'c' &&
-            (p[e + 3] | 0x20) == 'h')
+        const size_t f = p[i - 1] == '_' ? i - 4 : i - 3;
+        if (f <= i && f + 3 <= n && (p[f] | 0x20) == 'f' && (p[f + 1] | 0x20) == 'o' && (p[f + 2] | 0x20) == 'r')
             return true;
     }
     return false;
@@ -96,9 +95,14 @@ Tok WordId(const char *p, size_t n)
     const unsigned first = static_cast<unsigned char>(p[0]) - 'a';
     if (first >= 26 || n > 9)  // no keyword is longer
         return Tok::Word;
-    for (unsigned k = kKeywordTable.index[first][n]; k != 0; k = kKeywordTable.more[k - 1])
-        if (std::memcmp(kKeywords[k - 1].text, p, n) == 0)
+    for (unsigned k = kKeywordTable.index[first][n]; k != 0; k = kKeywordTable.more[k - 1]) {
+        const char *text = kKeywords[k - 1].text;
+        size_t j = 1;  // the first letters match already
+        while (j < n && text[j] == p[j])
+            ++j;
+        if (j == n)
             return kKeywords[k - 1].id;
+    }
     return Tok::Word;
 }
 
