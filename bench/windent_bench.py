@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Throughput of windent on generated C files, and how it compares with GNU
-indent and clang-format on the same 64 MiB file.
+"""Throughput of windent on generated C files, its peak memory on large
+files, long lines and deep nesting, and how it compares with GNU indent and
+clang-format on the same 64 MiB file.
 
 usage: windent_bench.py [--sizes 1,2,4,8,16,32,64] [--skip-others]
 Builds the release windent first. GNU indent and clang-format are used when
@@ -23,6 +24,38 @@ def build():
     subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "release", "--target", "windent"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
+
+
+def peak_kib(command):
+    """Runs `command` and returns its peak resident memory in KiB, as GNU
+    time reports it: a child forked from this process would count this
+    process's pages too."""
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", *command], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, check=True, text=True)
+    return int(result.stderr.strip().splitlines()[-1])
+
+
+def memory_figures(work, largest_source):
+    """Peak memory: on the largest file, on one long line, on deep nesting."""
+    print(f"\n{'input':<40} {'MiB':>6} {'peak MiB':>9}")
+    out = os.path.join(work, "out.c")
+    cases = [("the largest generated file", largest_source)]
+    for mib, byte in ((4, b"{"), (64, b"{"), (64, b"(")):
+        path = os.path.join(work, f"line{mib}{byte[0]}.c")
+        with open(path, "wb") as f:
+            f.write(byte * (mib << 20) + b"\n")
+        cases.append((f"one line of {mib} MiB of {byte.decode()}", path))
+    path = os.path.join(work, "deep.c")
+    with open(path, "wb") as f:
+        for _ in range(1 << 20):
+            f.write(b"{\n")
+        f.write(b"x;\n")
+        for _ in range(1 << 20):
+            f.write(b"}\n")
+    cases.append(("a million nested braces, a line each", path))
+    for name, source in cases:
+        size = os.path.getsize(source) / (1 << 20)
+        print(f"{name:<40} {size:>6.1f} {peak_kib([WINDENT, source, out]) / 1024:>9.1f}")
 
 
 def best_of(runs, command, **kwargs):
@@ -61,6 +94,10 @@ def main():
 
         largest = sizes[-1]
         source = os.path.join(work, f"gen{largest}.c")
+        if os.path.exists("/usr/bin/time"):
+            memory_figures(work, source)
+        else:
+            print("\nGNU time is not installed (apt-get install time); peak memory skipped")
         if args.skip_others:
             return
         print(f"\nOn the {largest} MiB file:")

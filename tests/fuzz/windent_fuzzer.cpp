@@ -1,5 +1,7 @@
 // The re-indenter on any input, in any style: every line keeps all but its
-// leading blanks, and re-indenting the output changes nothing.
+// leading blanks, re-indenting the output changes nothing, and the text
+// fed in pieces gives the same output as fed whole. The style inferred
+// from any input keeps the content too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,18 +10,41 @@
 
 #include "fuzz_check.h"
 #include "indenter.h"
+#include "inference.h"
 #include "stripped_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0)
+    if (size < 3)
         return 0;
     windent::Style style;
     style.indentWidth = 1 + (data[0] & 7);
     style.tabs = (data[0] & 8) != 0;
-    const std::string_view text(reinterpret_cast<const char *>(data) + 1, size - 1);
+    style.indentNamespace = (data[0] & 16) != 0;
+    style.indentCase = (data[0] & 32) != 0;
+    style.alignContinuation = (data[0] & 64) != 0;
+    style.gnuBraces = (data[0] & 128) != 0;
+    style.keepPreprocessor = (data[1] & 1) != 0;
+    style.functionNameFlat = (data[1] & 2) != 0;
+    style.alignDeclarations = (data[1] & 4) != 0;
+    style.tabWidth = (data[1] >> 3) & 15;
+    style.accessOffset = static_cast<int>(data[2] & 7) - 3;
+    style.continuation = (data[2] >> 3) & 15;
+    style.commentStars = (data[2] >> 7) & 1;
+    const std::string_view text(reinterpret_cast<const char *>(data) + 3, size - 3);
     const std::string once = windent::Reindent(text, style);
     FUZZ_CHECK(StrippedLines(once) == StrippedLines(text));
     FUZZ_CHECK(windent::Reindent(once, style) == once);
+
+    const size_t piece = 1 + data[1] % 7;
+    windent::Reindenter reindenter(style);
+    std::string pieces;
+    for (size_t at = 0; at < text.size(); at += piece)
+        reindenter.Feed(text.substr(at, piece), &pieces);
+    reindenter.Finish(&pieces);
+    FUZZ_CHECK(pieces == once);
+
+    const windent::Style inferred = windent::InferStyle(text, true, windent::Style(), 0);
+    FUZZ_CHECK(StrippedLines(windent::Reindent(text, inferred)) == StrippedLines(text));
     return 0;
 }

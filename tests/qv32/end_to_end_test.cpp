@@ -166,7 +166,8 @@ TEST_P(RealFormatterFailing, LeavesNoOutputAndTheTextUnchanged)
     EXPECT_EQ(run.hostFaults, std::vector<std::string>{});
     const std::set<std::string> left = scratch.Files();
     EXPECT_EQ(left.count("a0x2y4z6.111") + left.count("a0x2y4z6.222"), 0u);
-    // A killed formatter cannot remove its own unfinished file.
+    // Where the file system has no unnamed temporary files, a killed
+    // formatter cannot remove its own unfinished one.
     if (std::string(GetParam().name) != "Killed") {
         EXPECT_EQ(left, std::set<std::string>{});
     }

@@ -5,8 +5,8 @@
 #   two names, and windent each fail with the reason, leave the original
 #   byte for byte and leave no temporary file behind;
 # - a device given as output is written, never renamed over;
-# - an endless stream (a zero device) is refused as too large, never an
-#   abort;
+# - an endless stream (a zero device) is refused, never an abort: by qv32
+#   as too large to hold, by windent, which streams, as binary data;
 # - a user who cannot give a new file the owner of the old one gets the
 #   file rewritten in place, its owner kept; a file the user may not write
 #   is refused as read-only; a folder that cannot be locked only warns.
@@ -119,7 +119,7 @@ else
   prlimit --as=2000000000 "$work/install/qv32" "$work/disk/zero" > /dev/null 2> err; status=$?
   expect "qv32 on an endless stream" 2 "$status" "zero: cannot read: the file is too large to hold in memory" err
   prlimit --as=2000000000 "$work/install/windent.exe" "$work/disk/zero" out.c 2> err; status=$?
-  expect "windent on an endless stream" 1 "$status" "zero: cannot read: the file is too large to hold in memory" err
+  expect "windent on an endless stream" 3 "$status" "zero: left unchanged: it is binary data" err
   [ ! -e out.c ] || fail "windent on an endless stream: wrote out.c"
 fi
 

@@ -7,6 +7,7 @@
 
 #include "run_program.h"
 #include "scratch.h"
+#include "stripped_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -73,8 +74,14 @@ TEST_F(WindentProgram, FailsWithAMessageThatNamesTheFileAndTheReason)
         {{"in.c", "folder"}, 1, "windent: folder: cannot write: Is a directory\n"},
         {{"in.c"}, 2, "windent: INPUT and OUTPUT are needed\n"},
         {{"in.c", "a", "b"}, 2, "windent: too many files\n"},
-        {{"--indent-width", "0", "in.c", "out.c"}, 2, "windent: indent width must be a number from 1 to 32, not '0'\n"},
+        {{"--indent-width", "0", "in.c", "out.c"}, 2,
+         "windent: --indent-width must be a number from 1 to 32, not '0'\n"},
+        {{"--case-labels=deep", "in.c", "out.c"}, 2, "windent: --case-labels must be indented or flat, not 'deep'\n"},
+        {{"--tabs=yes", "in.c", "out.c"}, 2, "windent: option --tabs takes no value\n"},
         {{"--frob", "in.c", "out.c"}, 2, "windent: unknown option --frob\n"},
+        {{"--like", "missing.c", "in.c", "out.c"}, 1, "windent: missing.c: cannot read: No such file or directory\n"},
+        {{"--print-style"}, 2, "windent: INPUT is needed\n"},
+        {{"--print-style", "in.c", "out.c"}, 2, "windent: --print-style takes only INPUT\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
@@ -86,6 +93,111 @@ TEST_F(WindentProgram, FailsWithAMessageThatNamesTheFileAndTheReason)
     // Nothing half-written is left beside an output that could not be placed.
     EXPECT_EQ(scratch.Files(), std::set<std::string>{"in.c"});
     EXPECT_TRUE(fs::is_empty("folder"));
+}
+
+// A file indented in a style of its own, and the same file with some of its
+// lines knocked out of place.
+const char kHouseStyle[] =
+    "namespace n {\n"
+    "class A {\n"
+    " public:\n"
+    "  int f(int a,\n"
+    "        int b) {\n"
+    "    switch (a) {\n"
+    "    case 1:\n"
+    "      return b;\n"
+    "    }\n"
+    "    return 0;\n"
+    "  }\n"
+    "};\n"
+    "}  // namespace n\n";
+const char kHouseStyleBroken[] =
+    "namespace n {\n"
+    "class A {\n"
+    "public:\n"
+    "  int f(int a,\n"
+    "    int b) {\n"
+    "    switch (a) {\n"
+    "      case 1:\n"
+    "      return b;\n"
+    "    }\n"
+    "        return 0;\n"
+    "  }\n"
+    "};\n"
+    "}  // namespace n\n";
+
+TEST_F(WindentProgram, KeepsTheStyleTheInputFollowsAndRepairsItsLinesInIt)
+{
+    EXPECT_EQ(Windent({"-", "-"}, kHouseStyle).out, kHouseStyle);
+    // Enough well-placed lines outvote the broken ones.
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        text += kHouseStyle;
+    const ProgramRun run = Windent({"-", "-"}, text + kHouseStyleBroken);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, text + kHouseStyle);
+}
+
+TEST_F(WindentProgram, LikeTakesTheStyleFromAnotherFile)
+{
+    WriteFile("house.cc", kHouseStyle);
+    std::string stripped;
+    for (const std::string_view line : StrippedLines(kHouseStyle))
+        stripped += std::string(line) + "\n";
+    stripped.pop_back();
+    const ProgramRun run = Windent({"--like", "house.cc", "-", "-"}, stripped);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kHouseStyle);
+}
+
+TEST_F(WindentProgram, PrintsTheStyleAsAProfileThatGivesTheSameResult)
+{
+    WriteFile("house.cc", kHouseStyle);
+    const ProgramRun style = Windent({"--print-style", "house.cc"});
+    EXPECT_EQ(style.status, 0) << style.err;
+    EXPECT_NE(style.out.find("--indent-width=2\n"), std::string::npos) << style.out;
+    EXPECT_NE(style.out.find("--namespace-body=flat\n"), std::string::npos) << style.out;
+    EXPECT_NE(style.out.find("--case-labels=flat\n"), std::string::npos) << style.out;
+    EXPECT_NE(style.out.find("--access-offset=1\n"), std::string::npos) << style.out;
+    EXPECT_NE(style.out.find("--align-parens=yes\n"), std::string::npos) << style.out;
+
+    // As a profile it gives the same style to a text with no evidence.
+    WriteFile(".windent", style.out);
+    const char kBare[] = "namespace m {\nclass B {\npublic:\nint x;\n};\n}\n";
+    EXPECT_EQ(Windent({"-", "-"}, kBare).out, "namespace m {\nclass B {\n public:\n  int x;\n};\n}\n");
+}
+
+std::string FirstLines(const std::string &text, int count)
+{
+    size_t end = 0;
+    for (int i = 0; i < count && end != std::string::npos; ++i)
+        end = text.find('\n', end + (i > 0 ? 1 : 0));
+    return text.substr(0, end);
+}
+
+TEST_F(WindentProgram, OptionsAndTheProfileOverrideWhatIsInferred)
+{
+    EXPECT_EQ(FirstLines(Windent({"--namespace-body=indented", "-w", "2", "-", "-"}, kHouseStyle).out, 2),
+              "namespace n {\n  class A {");
+    // The profile fixes the unit; the rest is still inferred.
+    WriteFile(".windent", "--tabs --indent-width 8 # the rest is inferred\n");
+    EXPECT_EQ(FirstLines(Windent({"-", "-"}, kHouseStyle).out, 4), "namespace n {\nclass A {\n public:\n\tint f(int a,");
+    EXPECT_EQ(FirstLines(Windent({"--spaces", "-", "-"}, kHouseStyle).out, 4),
+              "namespace n {\nclass A {\n public:\n        int f(int a,");
+}
+
+TEST_F(WindentProgram, StreamsAnInputOfManyPiecesWhole)
+{
+    // Several megabytes with a line longer than the pieces windent reads.
+    std::string text;
+    while (text.size() < (5u << 20))
+        text += kHouseStyle;
+    const std::string longLine = "int table[] = {" + std::string(3u << 20, '1') + "};\n";
+    const std::string input = text + longLine + text;
+    WriteFile("big.cc", input);
+    const ProgramRun run = Windent({"big.cc", "out.cc"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFile("out.cc") == input) << "the output differs from the input";
 }
 
 TEST_F(WindentProgram, BadProfileIsReportedAsSuch)

@@ -31,6 +31,22 @@ windent::Style Width(int width)
     return style;
 }
 
+// The default style with one change.
+template <typename T>
+windent::Style With(T windent::Style::*field, T value, int width = 4)
+{
+    windent::Style style = Width(width);
+    style.*field = value;
+    return style;
+}
+
+windent::Style MixedTabs(int width)
+{
+    windent::Style style = With(&windent::Style::tabs, true, width);
+    style.tabWidth = 8;
+    return style;
+}
+
 const Fixture kFixtures[] = {
     {"BracesNest",
      "int f() {\nif (a) {\nx();\n}\n}\n",
@@ -75,9 +91,9 @@ const Fixture kFixtures[] = {
     {"BlockCommentKeepsItsShape",
      "void f() {\n/* one\n     two\n   three */\nx();\n        /*\n         * star\n         */\n}\n",
      "void f() {\n    /* one\n         two\n       three */\n    x();\n    /*\n     * star\n     */\n}\n"},
-    {"CommentLinesLessIndentedThanTheFirstStopAtColumnZero",
-     "        /* a\n  b */\n",
-     "/* a\nb */\n"},
+    {"CommentLinesLeftOfTheFirstLinesTextGoUnderIt",
+     "        /* a\n  b\n            c */\n/*\nd\n*/\n",
+     "/* a\n   b\n    c */\n/*\nd\n */\n"},
     {"StringAndCharacterLiteralsUntouched",
      "void f() {\nputs(\"{ ( [\");\nchar c = '{';\nchar d = '\\'';\nx();\n}\n",
      "void f() {\n    puts(\"{ ( [\");\n    char c = '{';\n    char d = '\\'';\n    x();\n}\n"},
@@ -108,8 +124,91 @@ const Fixture kFixtures[] = {
     {"UnbalancedOpeningBracesJustNest", "{\n{\nx\n", "{\n    {\n        x\n"},
     {"NulBytesAndBinaryPassThrough",
      std::string("a {\n\0\x01\xff\n}\n", 11), std::string("a {\n    \0\x01\xff\n}\n", 15)},
-    {"NonCodeText", "Dear reader,\n  this is (not code.\n", "Dear reader,\n    this is (not code.\n"},
+    // Read as a declaration continued with a name, which stays at its level.
+    {"NonCodeText", "Dear reader,\n  this is (not code.\n", "Dear reader,\nthis is (not code.\n"},
     {"EmptyInput", "", ""},
+
+    // Faults once found on real code.
+    {"MultiLineConditionEndingInABrace",
+     "void f(void)\n{\nif (a &&\nb) {\nx();\n}\nwhile (c ||\nd)\n{\ny();\n}\n}\nint z;\n",
+     "void f(void)\n{\n    if (a &&\n        b) {\n        x();\n    }\n    while (c ||\n        d)\n    {\n"
+     "        y();\n    }\n}\nint z;\n"},
+    {"FunctionReturningAnEnumIsNoEnumeratorList",
+     "static enum color\npick(int x)\n{\nreturn x;\n}\nenum e { A };\nint y;\n",
+     "static enum color\npick(int x)\n{\n    return x;\n}\nenum e { A };\nint y;\n"},
+    {"MacroInvocationLineWithoutSemicolonEndsItsStatement",
+     "DEFINE_MODULE(foo)\nint x;\nstruct s {\nPyObject_HEAD\nint y;\n};\nvoid f() {\nBEGIN_THREADS\ng();\n"
+     "EXPECT_EQ(a, b)\n<< \"why\";\nCALL(x)\n.then(y);\n}\n",
+     "DEFINE_MODULE(foo)\nint x;\nstruct s {\n    PyObject_HEAD\n    int y;\n};\nvoid f() {\n    BEGIN_THREADS\n"
+     "    g();\n    EXPECT_EQ(a, b)\n        << \"why\";\n    CALL(x)\n        .then(y);\n}\n"},
+    {"LoopMacrosGovernTheirBodies",
+     "void f() {\nlist_for_each_entry(p, &head, list)\ng(p);\nTAILQ_FOREACH(q, &h, e) {\ng(q);\n}\n"
+     "foreach_count = 1;\nh();\nif constexpr (x)\ny();\n}\n",
+     "void f() {\n    list_for_each_entry(p, &head, list)\n        g(p);\n    TAILQ_FOREACH(q, &h, e) {\n        g(q);\n    }\n"
+     "    foreach_count = 1;\n    h();\n    if constexpr (x)\n        y();\n}\n"},
+    {"ByteOrderMarkDoesNotHideAFirstLineDirective",
+     "\xEF\xBB\xBF  #define A 1\nint x;\n", "\xEF\xBB\xBF#define A 1\nint x;\n"},
+    {"BlanksBeforeAByteOrderMarkAreLeadingBlanks", "  \xEF\xBB\xBF {\nx;\n}\n", "\xEF\xBB\xBF{\n    x;\n}\n"},
+    {"CarriageReturnsAloneEndLines",
+     "int f() {\rx();\r  }\r\rint y;", "int f() {\r    x();\r}\r\rint y;"},
+    {"BlankLineAfterACarriageReturnKeepsItsBlanks", "a;\r  \nb;\r\t\r\n", "a;\r  \nb;\r\r\n"},
+    {"CarriageReturnsMixedWithOtherLineEnds",
+     "int f() {\r\nx();\ry();\n\r\nz();\r}\r\n", "int f() {\r\n    x();\r    y();\n\r\n    z();\r}\r\n"},
+    {"TabsInsideACommentThatDoesNotMoveAreKept",
+     "void f() {\n\t/*\n\t * a\n\t *\tb\n\t\t  c\n\t */\n\tx();\n}\n",
+     "void f() {\n\t/*\n\t * a\n\t *\tb\n\t\t  c\n\t */\n\tx();\n}\n", With(&windent::Style::tabs, true, 8)},
+    {"CommentStarsGoUnderTheOpeningStar",
+     "void f() {\n        /* a\n   * b\n\t\t  c\n          */ x();\n  int y; /* d\n* e */\n}\n",
+     "void f() {\n    /* a\n     * b\n              c\n     */ x();\n    int y; /* d\n            * e */\n}\n"},
+    {"PreprocessorBranchesStartFromTheSameNesting",
+     "void f() {\n#ifdef A\nif (a) {\n#elif B\nif (b) {\n#else\nif (c) {\n#endif\nx();\n}\n}\nint y;\n",
+     "void f() {\n#ifdef A\n    if (a) {\n#elif B\n    if (b) {\n#else\n    if (c) {\n#endif\n        x();\n    }\n}\n"
+     "int y;\n"},
+
+    // The style's dimensions.
+    {"NamespaceBodyFlat", "namespace n {\n  int x;\nnamespace {\nint y;\n}\n}\n",
+     "namespace n {\nint x;\nnamespace {\nint y;\n}\n}\n", With(&windent::Style::indentNamespace, false)},
+    {"NamespaceBodyIndented", "namespace n {\nint x;\n}\n", "namespace n {\n    int x;\n}\n"},
+    {"ExternCBodyFlat", "extern \"C\" {\n  int x;\n}\nextern int y;\n", "extern \"C\" {\nint x;\n}\nextern int y;\n",
+     With(&windent::Style::indentExternC, false)},
+    {"CaseLabelsAtTheSwitchsLevel", "switch (x) {\n  case 1:\na();\ndefault:\nb();\n}\n",
+     "switch (x) {\ncase 1:\n    a();\ndefault:\n    b();\n}\n", With(&windent::Style::indentCase, false)},
+    {"AccessOffsetInColumns", "class A {\npublic:\nint a;\n  private:\nint b;\n};\n",
+     "class A {\n public:\n  int a;\n private:\n  int b;\n};\n", With(&windent::Style::accessOffset, 1, 2)},
+    {"ContinuationByAFixedAmount", "int x = a +\nb;\nf(a,\ng(b,\nc));\n",
+     "int x = a +\n        b;\nf(a,\n        g(b,\n                c));\n", With(&windent::Style::continuation, 8)},
+    {"ContinuationAlignedUnderTheParenthesis",
+     "int x = f(a,\nb);\nif (a &&\n(b ||\nc))\nd();\ncall(\ne);\n",
+     "int x = f(a,\n          b);\nif (a &&\n    (b ||\n     c))\n    d();\ncall(\n    e);\n",
+     With(&windent::Style::alignContinuation, true)},
+    {"ConstructorInitialisersAlignedAfterTheColon",
+     "A::A(int a)\n: a_(a),\nb_(a ? 1 : 2),\nc_(3) {\nf();\n}\n",
+     "A::A(int a)\n    : a_(a),\n      b_(a ? 1 : 2),\n      c_(3) {\n    f();\n}\n",
+     With(&windent::Style::alignContinuation, true)},
+    {"ListBodyByTheContinuation", "int a[] = {\n1,\n{2,\n3},\n};\n", "int a[] = {\n        1,\n        {2,\n            3},\n};\n",
+     [] {
+         windent::Style style = With(&windent::Style::listContinuation, true);
+         style.continuation = 8;
+         return style;
+     }()},
+    {"FunctionNameAfterItsReturnTypeAtColumnZero", "static int\n  name(void)\n{\nreturn 0;\n}\n",
+     "static int\nname(void)\n{\n    return 0;\n}\n"},
+    {"FunctionNameAfterItsReturnTypeContinued", "static int\nname(void)\n{\nreturn 0;\n}\n",
+     "static int\n    name(void)\n{\n    return 0;\n}\n", With(&windent::Style::functionNameFlat, false)},
+    {"PreprocessorIndentationKept", "#if A\n#  define B\n  #include <c>\nint x;\n  #endif\n",
+     "#if A\n#  define B\n  #include <c>\nint x;\n  #endif\n", With(&windent::Style::keepPreprocessor, true)},
+    {"GnuBraces",
+     "struct s\n{\nint a;\n};\nint\nmain (void)\n{\nif (a)\n{\nb ();\n}\nelse\n{\nc ();\n}\nwhile (d) {\ne ();\n}\n}\n",
+     "struct s\n  {\n    int a;\n  };\nint\nmain (void)\n{\n  if (a)\n    {\n      b ();\n    }\n  else\n    {\n"
+     "      c ();\n    }\n  while (d) {\n      e ();\n    }\n}\n",
+     [] {
+         windent::Style style = With(&windent::Style::gnuBraces, true, 2);
+         style.gnuDataBraces = true;
+         return style;
+     }()},
+    {"LevelsOfSpacesWithTabsForEachEightColumns",
+     "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",
+     "void f() {\n    if (a) {\n\tif (b) {\n\t    x();\n\t}\n    }\n}\n", MixedTabs(4)},
 };
 
 class IndentRules : public testing::TestWithParam<Fixture> {};
@@ -120,6 +219,22 @@ TEST_P(IndentRules, GiveTheExpectedTextAndKeepIt)
     const std::string once = windent::Reindent(f.input, f.style);
     EXPECT_EQ(once, f.expected);
     EXPECT_EQ(windent::Reindent(once, f.style), once) << "re-indenting changed the output";
+}
+
+// The text may reach the re-indenter in pieces of any size, cut anywhere,
+// even between the two bytes of a "\r\n".
+TEST_P(IndentRules, GiveTheSameTextWhenFedInPieces)
+{
+    const Fixture &f = GetParam();
+    for (size_t piece : {1, 2, 3, 5, 8}) {
+        SCOPED_TRACE(piece);
+        windent::Reindenter reindenter(f.style);
+        std::string out;
+        for (size_t at = 0; at < f.input.size(); at += piece)
+            reindenter.Feed(std::string_view(f.input).substr(at, piece), &out);
+        reindenter.Finish(&out);
+        EXPECT_EQ(out, f.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, IndentRules, testing::ValuesIn(kFixtures),

@@ -1,22 +1,52 @@
 // The indentation of a line follows from the code before it and the first
 // tokens on it, never from the blanks it had: that makes the result stable
-// under re-indenting. The one exception is a block comment's inner lines,
-// which move with the comment's first line and so keep their own shape.
+// under re-indenting. The exceptions are a block comment's inner lines,
+// which move with the comment's first line and so keep their own shape,
+// and, when asked, preprocessor lines.
+//
+// All positions are columns. The state kept between lines is plain values
+// in containers of bounded size, so that the text can come in pieces and
+// no input, however deep its nesting, makes the state grow without bound.
 #include "indenter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "lexer.h"
 
 namespace windent {
+
+bool Style::operator==(const Style &o) const
+{
+    return indentWidth == o.indentWidth && tabs == o.tabs && tabWidth == o.tabWidth &&
+           indentNamespace == o.indentNamespace && indentExternC == o.indentExternC && indentCase == o.indentCase &&
+           accessOffset == o.accessOffset && continuation == o.continuation &&
+           alignContinuation == o.alignContinuation &&
+           alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
+           keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
+           listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces;
+}
+
 namespace {
 
 // Deeper nesting than this is indented no further, so that the output stays
 // within a constant factor of the input whatever the input is.
-const int kMaxLevel = 64;
+const int kMaxLevels = 64;
+// Braces beyond this depth are only counted.
+const size_t kMaxScopes = 256;
+// Unbraced bodies and open parentheses beyond these are only counted.
+const int kBodySlots = 32;
+const int kParenSlots = 16;
+// Preprocessor conditionals nested deeper than this do not restore the
+// nesting at their #else.
+const size_t kMaxConditionals = 64;
+// Output is handed on once this much has gathered.
+const size_t kFlushAt = 1 << 20;
+// Tokens are lexed this many at a time.
+const size_t kBatch = 64;
 
-enum class ScopeKind { Code, Class, List, Switch };
+enum class ScopeKind : uint8_t { Code, Class, List, Switch };
 
 // A statement that governs the next one without braces: the body of an if,
 // an else, a loop or a switch.
@@ -25,255 +55,446 @@ struct Body {
     bool isSwitch = false;
 };
 
+// A macro invocation standing alone: a word, perhaps with its arguments.
+enum class Macro : uint8_t { No, Word, InArguments, Closed };
+
 struct Scope {
     ScopeKind kind = ScopeKind::Code;
-    int level = 0;  // the level of the scope's statements (labels, in a switch)
+    bool topLevel = true;  // the file, a namespace or an extern block
+    int base = 0;          // the column of the scope's statements
+    int labelColumn = 0;   // of case labels or access specifiers
+    int closeColumn = 0;   // of the closing brace
     bool isBodyBlock = false;
     Body ownerBody;
     bool endsParentStatement = true;
 
     int parens = 0;
-    std::vector<Body> bodies;
-    std::vector<Body> completed;  // the bodies that the last statement ended, for an else
+    int parenColumn[kParenSlots] = {};  // where the lines inside each open parenthesis go
+    int alignSlot = -1;                 // a parenthesis waiting for the column of what follows it
+    bool alignBase = false;             // a list waiting for the column of its first item
+
+    int bodyCount = 0;
+    Body bodies[kBodySlots];
+    int completedCount = 0;  // the bodies that the last statement ended, for an else
+    Body completed[kBodySlots];
     bool justIntroduced = false;  // a body was just opened and nothing has come yet
+    bool afterCaseLabel = false;  // a case label was just read and nothing has come yet
+    int startColumn = 0;          // of the line where the last statement or condition began
 
     // The statement under way.
     bool inStatement = false;
-    size_t tokenCount = 0;
-    std::string_view first;
-    std::string_view previous;
+    int tokenCount = 0;
+    Tok first = Tok::Word;
+    Tok previous = Tok::Word;
+    Tok conditionKeyword = Tok::Word;
     bool awaitingCondition = false;
     bool conditionOpen = false;
-    std::string_view conditionKeyword;
     bool sawAssign = false;
     bool sawClassKey = false;
     bool sawEnum = false;
+    bool sawNamespace = false;
     bool sawTopParen = false;
+    bool externLiteral = false;
     bool isTemplate = false;
-    int angles = 0;
     bool templateHeaderClosed = false;
+    int angles = 0;
+    int initColumn = -1;        // where a constructor's initialisers after ":" go
+    bool initPending = false;   // the ":" was read; the next token sets initColumn
+    bool sawQuestion = false;
+    Macro macro = Macro::No;
+    bool macroPending = false;  // a macro invocation ended its line: the statement may be over
+
+    Body BodyAt(int i) const { return i < kBodySlots ? bodies[i] : Body(); }
 };
 
-bool IsKeyword(std::string_view w)
+struct Conditional {
+    size_t depth;
+    size_t overflow;
+    Scope top;
+};
+
+// The first tokens of a line, which decide its column.
+struct LineStart {
+    bool empty = true;
+    Tok t0 = Tok::Word;
+    Tok t1 = Tok::Word;
+    int closers = 0;  // ")" and "]" at its start
+};
+
+bool ContinuesExpression(Tok t)
 {
-    static const std::string_view keywords[] = {
-        "if", "else", "for", "while", "do", "switch", "case", "default", "return", "break", "continue",
-        "goto", "public", "private", "protected", "class", "struct", "union", "enum", "namespace",
-        "template", "typedef", "using", "sizeof", "new", "delete", "throw", "try", "catch", "static",
-        "const", "constexpr", "extern", "inline", "virtual", "operator", "typename", "auto", "int",
-        "char", "void", "long", "short", "unsigned", "signed", "float", "double", "bool"};
-    return std::find(std::begin(keywords), std::end(keywords), w) != std::end(keywords);
+    switch (t) {
+    case Tok::Binary: case Tok::Dot: case Tok::Arrow: case Tok::Question: case Tok::Colon: case Tok::Assign:
+    case Tok::Less: case Tok::Greater: case Tok::Shift: case Tok::Comma: case Tok::LParen: case Tok::LBracket:
+    case Tok::RParen: case Tok::RBracket: case Tok::Literal:
+        return true;
+    default:
+        return false;
+    }
 }
 
-class Indenter {
+enum class Directive { Other, If, Else, Endif };
+
+Directive DirectiveKind(std::string_view rest)
+{
+    size_t i = 1;
+    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
+        ++i;
+    size_t end = i;
+    while (end < rest.size() && rest[end] >= 'a' && rest[end] <= 'z')
+        ++end;
+    const std::string_view word = rest.substr(i, end - i);
+    if (word == "if" || word == "ifdef" || word == "ifndef")
+        return Directive::If;
+    if (word == "else" || word == "elif" || word == "elifdef" || word == "elifndef")
+        return Directive::Else;
+    if (word == "endif")
+        return Directive::Endif;
+    return Directive::Other;
+}
+
+} // namespace
+
+class Reindenter::State {
 public:
-    explicit Indenter(const Style &style) : style_(style), tabWidth_(style.tabs ? style.indentWidth : 8)
+    explicit State(const Style &style)
+        : style_(style), unit_(style.indentWidth), tabWidth_(style.tabs || style.tabWidth > 0 ? style.TabWidth() : 8),
+          maxColumn_(std::max(128, kMaxLevels * style.indentWidth))
     {
-        scopes_.push_back(Scope());
+        scopes_.reserve(kMaxScopes);
+        scopes_.emplace_back();
     }
 
-    std::string Run(std::string_view text);
+    void Feed(std::string_view text, std::string *out);
+    void Finish(std::string *out);
+    LineCounts counts;
 
 private:
-    int Level(const std::vector<Token> &tokens) const;
-    int StatementLevel(const Scope &s) const { return Base(s) + static_cast<int>(s.bodies.size()); }
-    static int Base(const Scope &s) { return s.level + (s.kind == ScopeKind::Switch ? 1 : 0); }
-    static int ElseLevel(const Scope &s);
+    size_t Lines(const char *p, size_t n, bool final);
+    void Line(std::string_view whole, std::string_view end);
+    int CodeLine(std::string_view whole, size_t blanks);  // returns the line's column
+    void FeedTokens(std::string_view rest, int column);
+    void EndLine();
+    void Preprocessor(std::string_view rest);
 
-    void Feed(const Token &token, int lineLevel, bool lineIsContinuation);
-    void StartStatement(Scope &s, std::string_view word);
+    int Column(const LineStart &start) const;
+    int StatementColumn(const Scope &s) const { return Clamp(s.base + s.bodyCount * unit_); }
+    int ElseColumn(const Scope &s) const;
+    int ParenColumn(const Scope &s, int open) const { return s.parenColumn[std::min(open, kParenSlots) - 1]; }
+    int Clamp(int column) const { return std::max(0, std::min(column, maxColumn_)); }
+    bool FlatContinuation(const Scope &s, const LineStart &start) const;
+
+    void Feed(Token token, std::string_view rest, int lineColumn, bool firstOnLine);
+    void StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine);
     void EndStatement(Scope &s);
-    void ResetStatement(Scope &s);
+    static void ResetStatement(Scope &s);
     void PushBody(Scope &s, Body body);
-    void OpenBrace(int lineLevel, bool lineIsContinuation);
+    void OpenBrace(int lineColumn, bool firstOnLine);
     void CloseBrace();
+    static bool IsLabelColon(const Scope &s);
 
-    int Columns(std::string_view blanks) const;
-    void Indent(int columns);
+    int Columns(std::string_view blanks, int from = 0) const;
+    void Indent(int columns, std::string_view original, bool counted);
 
-    Style style_;
-    int tabWidth_;
+    const Style style_;
+    const int unit_;
+    const int tabWidth_;
+    const int maxColumn_;
     std::vector<Scope> scopes_;
-    std::string out_;
+    size_t overflow_ = 0;  // braces open beyond kMaxScopes
+    std::vector<Conditional> conditionals_;
+    size_t conditionalOverflow_ = 0;
+    LexerState lexer_;
+    int commentShift_ = 0;     // columns that a block comment's inner lines move by
+    int commentColumn_ = -1;   // of the "/*" that opened the comment, when known
+    int commentText_ = -1;     // of the text after it on its line, if any
+    bool firstLine_ = true;
+    bool afterLoneReturn_ = false;  // the line before ended with a "\r" alone
+    // An unfinished line. It grows by a quarter at a time rather than
+    // doubling, so that a long line costs little more than its own size.
+    std::vector<char> carry_;
+    void Carry(const char *data, size_t size)
+    {
+        if (carry_.size() + size > carry_.capacity())
+            carry_.reserve(carry_.size() + size + carry_.size() / 4 + 4096);
+        carry_.insert(carry_.end(), data, data + size);
+    }
+    std::function<void(std::string_view)> flush_;
+
+public:
+    void SetFlush(std::function<void(std::string_view)> flush) { flush_ = std::move(flush); }
+
+private:
+    std::string *out_ = nullptr;
 };
 
-int Indenter::Columns(std::string_view blanks) const
+int Reindenter::State::Columns(std::string_view text, int from) const
 {
-    int columns = 0;
-    for (char c : blanks)
-        columns = c == '\t' ? (columns / tabWidth_ + 1) * tabWidth_ : columns + 1;
+    int columns = from;
+    for (char c : text) {
+        if (c == '\t')
+            columns = (columns / tabWidth_ + 1) * tabWidth_;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)  // not inside a UTF-8 character
+            ++columns;
+    }
     return columns;
 }
 
-void Indenter::Indent(int columns)
+const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+const char kSpaces[] = "                                                                ";
+
+void Reindenter::State::Indent(int columns, std::string_view original, bool counted)
 {
+    columns = Clamp(columns);
+    size_t tabs = 0;
     if (style_.tabs) {
-        out_.append(static_cast<size_t>(columns / tabWidth_), '\t');
+        tabs = static_cast<size_t>(columns / tabWidth_);
         columns %= tabWidth_;
     }
-    out_.append(static_cast<size_t>(columns), ' ');
+    const size_t spaces = static_cast<size_t>(columns);
+    if (counted) {
+        ++counts.lines;
+        bool same = original.size() == tabs + spaces;
+        for (size_t i = 0; same && i < original.size(); ++i)
+            same = original[i] == (i < tabs ? '\t' : ' ');
+        counts.unchanged += same ? 1 : 0;
+    }
+    if (!out_)
+        return;
+    for (size_t n = tabs; n > 0;) {
+        const size_t step = std::min(n, sizeof kTabs - 1);
+        out_->append(kTabs, step);
+        n -= step;
+    }
+    for (size_t n = spaces; n > 0;) {
+        const size_t step = std::min(n, sizeof kSpaces - 1);
+        out_->append(kSpaces, step);
+        n -= step;
+    }
 }
 
-int Indenter::ElseLevel(const Scope &s)
+int Reindenter::State::ElseColumn(const Scope &s) const
 {
-    for (size_t i = s.completed.size(); i-- > 0;)
+    for (int i = std::min(s.completedCount, kBodySlots); i-- > 0;)
         if (s.completed[i].isIf)
-            return Base(s) + static_cast<int>(i);
-    return Base(s) + static_cast<int>(s.bodies.size());
+            return Clamp(s.base + i * unit_);
+    return StatementColumn(s);
 }
 
-// The level of a line from the state before it and its first tokens.
-int Indenter::Level(const std::vector<Token> &tokens) const
+// A declaration continued at file level with the function's name, as in
+// "static int\nname(void)", stays at its level.
+bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start) const
+{
+    if (!style_.functionNameFlat || !s.topLevel || s.kind != ScopeKind::Code || s.bodyCount > 0)
+        return false;
+    if (s.sawAssign || s.sawTopParen)
+        return false;
+    return start.t0 == Tok::Word || start.t0 == Tok::Operator || start.t0 == Tok::Star || start.t0 == Tok::Amp ||
+           start.t0 == Tok::Tilde || start.t0 == Tok::Scope;
+}
+
+// The column of a line from the state before it and its first tokens.
+int Reindenter::State::Column(const LineStart &start) const
 {
     const Scope &s = scopes_.back();
-    if (tokens.empty())
-        return StatementLevel(s) + (s.inStatement && s.parens > 0 ? 1 : 0);
-    const std::string_view t0 = tokens[0].text;
-    const std::string_view t1 = tokens.size() > 1 ? tokens[1].text : std::string_view();
-
-    if (t0 == "}" && scopes_.size() > 1)
-        return s.level - 1;
-    if (t0 == "{" && s.parens == 0) {
-        if (s.justIntroduced && !s.bodies.empty())
-            return StatementLevel(s) - 1;
-        return StatementLevel(s);
+    if (start.empty)
+        return s.inStatement && s.parens > 0 ? ParenColumn(s, s.parens) : StatementColumn(s);
+    const Tok t0 = start.t0;
+    if (t0 == Tok::RBrace && overflow_ > 0)
+        return StatementColumn(s);
+    if (t0 == Tok::RBrace && scopes_.size() > 1)
+        return s.closeColumn;
+    if (t0 == Tok::LBrace && s.parens == 0) {
+        if (s.afterCaseLabel)
+            return s.labelColumn + (style_.gnuBraces ? unit_ : 0);  // a case's block
+        if (s.justIntroduced && s.bodyCount > 0)
+            return StatementColumn(s) - unit_ + (style_.gnuBraces ? unit_ : 0);
+        // Some GNU code also moves in the braces of a structure or an
+        // initialiser at file level, though never a function's.
+        const bool gnuData = style_.gnuDataBraces && s.topLevel && s.inStatement && !s.sawTopParen &&
+                             (s.sawClassKey || s.sawEnum || s.sawAssign);
+        return StatementColumn(s) + (gnuData ? unit_ : 0);
     }
     if (s.inStatement) {
-        int closers = 0;
-        for (const Token &t : tokens) {
-            if (t.text != ")" && t.text != "]")
-                break;
-            ++closers;
-        }
-        const int open = std::max(0, s.parens - closers);
-        int continuation = open > 0 ? open : (closers > 0 ? 0 : 1);
-        if (open == 0 && s.templateHeaderClosed)
-            continuation = 0;
-        return StatementLevel(s) + continuation;
+        const int open = std::max(0, s.parens - start.closers);
+        if (open > 0)
+            return ParenColumn(s, open);
+        if (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start))
+            return StatementColumn(s);
+        if (s.initColumn >= 0 && start.t0 != Tok::Colon)
+            return s.initColumn;
+        return StatementColumn(s) + style_.Continuation();
     }
-    if (t0 == "else")
-        return ElseLevel(s);
-    const bool label = tokens.size() > 1 && t1 == ":" && tokens[0].kind == TokenKind::Identifier;
-    if (s.kind == ScopeKind::Switch && (t0 == "case" || t0 == "default"))
-        return s.level;
+    if (t0 == Tok::Else)
+        return ElseColumn(s);
+    const bool label = !start.empty && start.t1 == Tok::Colon && IsWord(t0);
+    if (s.kind == ScopeKind::Switch && (t0 == Tok::Case || t0 == Tok::Default))
+        return s.labelColumn;
     if (s.kind == ScopeKind::Class && label)
-        return std::max(0, s.level - 1);
+        return s.labelColumn;
     if ((s.kind == ScopeKind::Code || s.kind == ScopeKind::Switch) && label && !IsKeyword(t0))
         return 0;
-    return StatementLevel(s);
+    return StatementColumn(s);
 }
 
-void Indenter::ResetStatement(Scope &s)
+void Reindenter::State::ResetStatement(Scope &s)
 {
     s.inStatement = false;
     s.tokenCount = 0;
-    s.first = std::string_view();
-    s.awaitingCondition = false;
-    s.conditionOpen = false;
-    s.sawAssign = s.sawClassKey = s.sawEnum = s.sawTopParen = false;
-    s.isTemplate = false;
+    s.first = Tok::Word;
+    s.awaitingCondition = s.conditionOpen = false;
+    s.sawAssign = s.sawClassKey = s.sawEnum = s.sawNamespace = s.sawTopParen = s.externLiteral = false;
+    s.isTemplate = s.templateHeaderClosed = false;
     s.angles = 0;
-    s.templateHeaderClosed = false;
+    s.initColumn = -1;
+    s.initPending = s.sawQuestion = false;
+    s.macro = Macro::No;
+    s.macroPending = false;
 }
 
-void Indenter::EndStatement(Scope &s)
+void Reindenter::State::EndStatement(Scope &s)
 {
-    s.completed = std::move(s.bodies);
-    s.bodies.clear();
+    s.completedCount = s.bodyCount;
+    std::copy(s.bodies, s.bodies + std::min(s.bodyCount, kBodySlots), s.completed);
+    s.bodyCount = 0;
     s.justIntroduced = false;
     ResetStatement(s);
 }
 
-void Indenter::PushBody(Scope &s, Body body)
+void Reindenter::State::PushBody(Scope &s, Body body)
 {
-    s.bodies.push_back(body);
+    if (s.bodyCount < kBodySlots)
+        s.bodies[s.bodyCount] = body;
+    ++s.bodyCount;
     s.justIntroduced = true;
     ResetStatement(s);
 }
 
-void Indenter::StartStatement(Scope &s, std::string_view word)
+void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine)
 {
-    if (word == "else") {
+    s.startColumn = lineColumn;
+    if (t == Tok::Else) {
         // The else belongs to the innermost if that the last statement
         // ended; the bodies around that if are open again.
-        for (size_t i = s.completed.size(); i-- > 0;) {
+        for (int i = std::min(s.completedCount, kBodySlots); i-- > 0;) {
             if (s.completed[i].isIf) {
-                s.bodies = std::move(s.completed);
-                s.bodies.resize(i);
+                std::copy(s.completed, s.completed + i, s.bodies);
+                s.bodyCount = i;
                 break;
             }
         }
-        s.completed.clear();
+        s.completedCount = 0;
         return;
     }
     // "else if": the if takes the place of the else's body.
-    if (word == "if" && s.justIntroduced && !s.bodies.empty() && !s.bodies.back().isIf &&
-        !s.bodies.back().isSwitch && s.previous == "else")
-        s.bodies.pop_back();
-    s.completed.clear();
+    if (t == Tok::If && s.justIntroduced && s.bodyCount > 0 && s.previous == Tok::Else) {
+        const Body last = s.BodyAt(s.bodyCount - 1);
+        if (!last.isIf && !last.isSwitch)
+            --s.bodyCount;
+    }
+    s.completedCount = 0;
     s.justIntroduced = false;
     s.inStatement = true;
-    s.first = word;
-    if (word == "if" || word == "for" || word == "while" || word == "switch") {
+    s.first = t;
+    if (t == Tok::If || t == Tok::For || t == Tok::While || t == Tok::Switch || t == Tok::LoopMacro) {
         s.awaitingCondition = true;
-        s.conditionKeyword = word;
+        s.conditionKeyword = t;
     }
-    if (word == "template")
+    if (t == Tok::Template)
         s.isTemplate = true;
+    s.macro = t == Tok::Word && firstOnLine ? Macro::Word : Macro::No;
 }
 
-void Indenter::OpenBrace(int lineLevel, bool lineIsContinuation)
+void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
 {
+    if (scopes_.size() >= kMaxScopes) {
+        ++overflow_;
+        return;
+    }
     Scope &s = scopes_.back();
+    s.macroPending = false;
+    s.afterCaseLabel = false;
     Scope child;
-    const std::string_view p = s.previous;
-    const int from = lineIsContinuation ? StatementLevel(s) : lineLevel;
-    child.level = std::min(kMaxLevel, from + 1);
-    if (s.justIntroduced && !s.bodies.empty() && s.parens == 0) {
+    child.topLevel = false;
+    const Tok p = s.previous;
+    int brace;  // the column of the brace's line or statement
+    bool indentBody = true;
+    if (s.justIntroduced && s.bodyCount > 0 && s.parens == 0) {
         child.isBodyBlock = true;
-        child.ownerBody = s.bodies.back();
+        child.ownerBody = s.BodyAt(s.bodyCount - 1);
         child.kind = child.ownerBody.isSwitch ? ScopeKind::Switch : ScopeKind::Code;
-        s.bodies.pop_back();
+        --s.bodyCount;
         s.justIntroduced = false;
-    } else if (s.kind == ScopeKind::List || s.sawEnum || p == "=" || p == "," || p == "(" || p == "[" ||
-               p == "{" || p == "return" || p == "?") {
-        child.kind = ScopeKind::List;
-        child.endsParentStatement = false;
-    } else if (s.sawClassKey && !s.sawTopParen && !s.sawAssign && s.parens == 0) {
-        child.kind = ScopeKind::Class;
-        child.endsParentStatement = false;
+        brace = firstOnLine ? lineColumn : s.startColumn + (style_.gnuBraces ? unit_ : 0);
     } else {
-        child.kind = ScopeKind::Code;
-        child.endsParentStatement = s.parens == 0 && !s.sawAssign;
+        brace = firstOnLine || !s.inStatement || s.parens > 0 ? lineColumn : s.startColumn;
+        if (s.kind == ScopeKind::List || (s.sawEnum && !s.sawTopParen) || p == Tok::Assign || p == Tok::Comma ||
+            p == Tok::LParen || p == Tok::LBracket || p == Tok::LBrace || p == Tok::Return || p == Tok::Question) {
+            child.kind = ScopeKind::List;
+            child.endsParentStatement = false;
+        } else if (s.sawClassKey && !s.sawTopParen && !s.sawAssign && s.parens == 0) {
+            child.kind = ScopeKind::Class;
+            child.endsParentStatement = false;
+        } else {
+            child.kind = ScopeKind::Code;
+            child.endsParentStatement = s.parens == 0 && !s.sawAssign;
+            if (s.parens == 0 && s.sawNamespace) {
+                child.topLevel = true;
+                indentBody = style_.indentNamespace;
+            } else if (s.parens == 0 && s.externLiteral) {
+                child.topLevel = true;
+                indentBody = style_.indentExternC;
+            }
+        }
+    }
+    brace = Clamp(brace);
+    child.closeColumn = brace;
+    child.alignBase = style_.alignContinuation && child.kind == ScopeKind::List;
+    if (child.kind == ScopeKind::Switch) {
+        child.labelColumn = Clamp(brace + (style_.indentCase ? unit_ : 0));
+        child.base = Clamp(child.labelColumn + unit_);
+    } else {
+        int body = indentBody ? unit_ : 0;
+        if (child.kind == ScopeKind::List && style_.listContinuation && s.kind != ScopeKind::List)
+            body = style_.Continuation();
+        child.base = Clamp(brace + body);
+        child.labelColumn = Clamp(brace + style_.accessOffset);
     }
     if (!s.inStatement && !child.isBodyBlock) {
         s.inStatement = true;  // a block on its own is a statement
-        s.completed.clear();
+        s.completedCount = 0;
+        s.startColumn = lineColumn;
     }
-    scopes_.push_back(std::move(child));
+    scopes_.push_back(child);
 }
 
-void Indenter::CloseBrace()
+void Reindenter::State::CloseBrace()
 {
+    if (overflow_ > 0) {
+        --overflow_;
+        return;
+    }
     if (scopes_.size() < 2)
         return;  // unbalanced: nothing to close
-    Scope child = std::move(scopes_.back());
+    const bool isBodyBlock = scopes_.back().isBodyBlock;
+    const Body owner = scopes_.back().ownerBody;
+    const bool ends = scopes_.back().endsParentStatement;
     scopes_.pop_back();
     Scope &s = scopes_.back();
-    s.previous = "}";
-    if (child.isBodyBlock) {
-        s.bodies.push_back(child.ownerBody);
+    s.previous = Tok::RBrace;
+    if (isBodyBlock) {
+        PushBody(s, owner);
         EndStatement(s);
-    } else if (child.endsParentStatement) {
+    } else if (ends) {
         EndStatement(s);
     }
 }
 
 // Whether the ":" just read ends a label: a case or default label in a
 // switch, an access specifier in a class, a goto label in code.
-static bool IsLabelColon(const Scope &s)
+bool Reindenter::State::IsLabelColon(const Scope &s)
 {
-    if (s.kind == ScopeKind::Switch && (s.first == "case" || (s.first == "default" && s.tokenCount == 2)))
+    if (s.kind == ScopeKind::Switch && (s.first == Tok::Case || (s.first == Tok::Default && s.tokenCount == 2)))
         return true;
     if (s.tokenCount != 2)
         return false;
@@ -282,135 +503,463 @@ static bool IsLabelColon(const Scope &s)
     return s.kind != ScopeKind::List && !IsKeyword(s.first);
 }
 
-void Indenter::Feed(const Token &token, int lineLevel, bool lineIsContinuation)
+#if defined(__GNUC__)
+__attribute__((always_inline))  // once for each token: the call costs more than the body's common path
+#endif
+inline void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn, bool firstOnLine)
 {
-    const std::string_view t = token.text;
-    if (t == "{") {
-        OpenBrace(lineLevel, lineIsContinuation);
+    const Tok t = token.id;
+    if (overflow_ == 0) {
+        // What follows an open parenthesis or list brace on its line is
+        // where the lines inside it go.
+        Scope &top = scopes_.back();
+        if (top.alignSlot >= 0 || top.alignBase || top.initPending) {
+            const int column = Clamp(Columns(rest.substr(0, token.offset), lineColumn));
+            if (top.alignSlot >= 0)
+                top.parenColumn[top.alignSlot] = column;
+            if (top.alignBase)
+                top.base = column;
+            if (top.initPending)
+                top.initColumn = column;
+            top.alignSlot = -1;
+            top.alignBase = top.initPending = false;
+        }
+    }
+    if (t == Tok::LBrace) {
+        OpenBrace(lineColumn, firstOnLine);
         return;
     }
-    if (t == "}") {
+    if (t == Tok::RBrace) {
         CloseBrace();
         return;
     }
+    if (overflow_ > 0)
+        return;  // too deep to follow
     Scope &s = scopes_.back();
+    s.afterCaseLabel = false;
     if (!s.inStatement)
-        StartStatement(s, t);
-    if (t == "else" && !s.inStatement) {
-        PushBody(s, Body{});
+        StartStatement(s, t, lineColumn, firstOnLine);
+    if (t == Tok::Else && !s.inStatement) {
+        PushBody(s, Body());
         s.previous = t;
         return;
     }
-    if (t == "do" && s.tokenCount == 0) {
-        PushBody(s, Body{});
+    if (t == Tok::Do && s.tokenCount == 0) {
+        PushBody(s, Body());
         s.previous = t;
         return;
+    }
+    // A condition follows its keyword at once ("if constexpr" aside).
+    if (s.awaitingCondition && s.tokenCount > 0 && t != Tok::LParen && t != Tok::Constexpr)
+        s.awaitingCondition = false;
+    if (s.tokenCount > 0 && s.macro != Macro::No) {
+        if (s.macro == Macro::Word)
+            s.macro = t == Tok::LParen ? Macro::InArguments : Macro::No;
+        else if (s.macro == Macro::InArguments)
+            s.macro = t == Tok::RParen && s.parens == 1 ? Macro::Closed : Macro::InArguments;
+        else
+            s.macro = Macro::No;
     }
     ++s.tokenCount;
 
-    if (t == "(" || t == "[") {
-        if (t == "(" && s.parens == 0) {
+    // A template's header: its angle brackets nest like parentheses.
+    const bool angle = s.isTemplate && s.parens == s.angles &&
+                       (t == Tok::Less || (s.angles > 0 && (t == Tok::Greater || t == Tok::Shift)));
+    if (t == Tok::LParen || t == Tok::LBracket || (angle && t == Tok::Less)) {
+        if (t == Tok::LParen && s.parens == 0) {
             s.sawTopParen = true;
             if (s.awaitingCondition) {
                 s.awaitingCondition = false;
                 s.conditionOpen = true;
             }
         }
+        if (s.parens < kParenSlots) {
+            s.parenColumn[s.parens] = Clamp(lineColumn + style_.Continuation());
+            const bool declaration = s.topLevel || s.kind == ScopeKind::Class;
+            if (style_.alignContinuation && (style_.alignDeclarations || !declaration))
+                s.alignSlot = s.parens;
+        }
         ++s.parens;
-    } else if (t == ")" || t == "]") {
-        if (s.parens > 0)
-            --s.parens;
-        if (s.parens == 0 && s.conditionOpen && t == ")") {
-            const bool isSwitch = s.conditionKeyword == "switch";
-            PushBody(s, Body{s.conditionKeyword == "if", isSwitch});
+        if (angle)
+            ++s.angles;
+    } else if (t == Tok::RParen || t == Tok::RBracket || angle) {
+        s.alignSlot = -1;
+        const int closing = angle ? std::min(s.angles, t == Tok::Shift ? 2 : 1) : 1;
+        s.parens = std::max(0, s.parens - closing);
+        if (angle) {
+            s.angles -= closing;
+            if (s.angles == 0) {
+                s.templateHeaderClosed = true;
+                s.previous = t;
+                return;
+            }
+        }
+        if (s.parens == 0 && s.conditionOpen && t == Tok::RParen) {
+            PushBody(s, Body{s.conditionKeyword == Tok::If, s.conditionKeyword == Tok::Switch});
             s.previous = t;
             return;
         }
     } else if (s.parens == 0) {
-        if (t == ";") {
+        switch (t) {
+        case Tok::Semicolon:
             EndStatement(s);
-        } else if (t == "," && s.kind == ScopeKind::List) {
-            ResetStatement(s);
-        } else if (t == ":" && IsLabelColon(s)) {
-            ResetStatement(s);
-        } else if (t == "=") {
-            s.sawAssign = true;
-        } else if ((t == "class" || t == "struct" || t == "union") && s.angles == 0) {
-            s.sawClassKey = true;
-        } else if (t == "enum") {
-            s.sawEnum = true;
-        } else if (s.isTemplate && (t == "<" || t == ">" || t == ">>")) {
-            const int before = s.angles;
-            s.angles += t == "<" ? 1 : (t == ">" ? -1 : -2);
-            s.angles = std::max(0, s.angles);
-            s.templateHeaderClosed = before > 0 && s.angles == 0;
-            s.previous = t;
-            return;
+            break;
+        case Tok::Comma:
+            if (s.kind == ScopeKind::List)
+                ResetStatement(s);
+            break;
+        case Tok::Question: s.sawQuestion = true; break;
+        case Tok::Colon:
+            if (style_.alignContinuation && s.sawTopParen && !s.sawQuestion && !s.sawClassKey &&
+                s.kind != ScopeKind::Switch && s.initColumn < 0)
+                s.initPending = true;  // a constructor's initialisers
+            if (IsLabelColon(s)) {
+                const bool caseLabel = s.kind == ScopeKind::Switch && (s.first == Tok::Case || s.first == Tok::Default);
+                ResetStatement(s);
+                s.afterCaseLabel = caseLabel;
+                s.previous = t;
+                return;
+            }
+            break;
+        case Tok::Assign:
+            if (s.previous != Tok::Operator)  // "operator=" declares, not assigns
+                s.sawAssign = true;
+            break;
+        case Tok::Class: case Tok::Struct: case Tok::Union: s.sawClassKey = true; break;
+        case Tok::Enum: s.sawEnum = true; break;
+        case Tok::Namespace: s.sawNamespace = true; break;
+        case Tok::Literal:
+            if (s.first == Tok::Extern && s.tokenCount == 2)
+                s.externLiteral = true;
+            break;
+        default: break;
         }
     }
     s.templateHeaderClosed = false;
     s.previous = t;
 }
 
-std::string Indenter::Run(std::string_view text)
+void Reindenter::State::FeedTokens(std::string_view rest, int column)
 {
-    out_.reserve(text.size() + text.size() / 8);
-    LexerState lexer;
-    LineTokens line;
-    int commentShift = 0;  // columns that a block comment's inner lines move by
-
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        const bool hasNewline = end != std::string_view::npos;
-        if (!hasNewline)
-            end = text.size();
-        const std::string_view whole = text.substr(start, end - start);
-        start = hasNewline ? end + 1 : end;
-
-        const bool keepWhole = lexer.continued || lexer.mode == Mode::RawString || lexer.mode == Mode::String;
-        const bool inComment = lexer.mode == Mode::BlockComment;
-        size_t blanks = 0;
-        while (blanks < whole.size() && (whole[blanks] == ' ' || whole[blanks] == '\t'))
-            ++blanks;
-        const std::string_view rest = whole.substr(blanks);
-
-        LexLine(rest, lexer, line);
-        int tokensLevel = 0;
-        bool tokensContinue = scopes_.back().inStatement;
-        if (keepWhole) {
-            out_.append(whole.data(), blanks);
-            commentShift = 0;
-            tokensLevel = StatementLevel(scopes_.back());
-        } else if (!line.hasContent) {
-            // A blank line keeps only its line end.
-        } else if (inComment) {
-            Indent(std::max(0, Columns(whole.substr(0, blanks)) + commentShift));
-            tokensLevel = Level(line.tokens);
-        } else {
-            if (!line.startsDirective) {
-                tokensLevel = std::min(kMaxLevel, Level(line.tokens));
-                tokensContinue = tokensContinue && !line.tokens.empty() && line.tokens[0].text != "{" &&
-                                 line.tokens[0].text != "}";
-            }
-            Indent(tokensLevel * style_.indentWidth);
-            commentShift = tokensLevel * style_.indentWidth - Columns(whole.substr(0, blanks));
+    LineLexer lexer(rest, lexer_);
+    Token batch[kBatch];
+    bool first = true;
+    while (const size_t got = lexer.Next(batch, kBatch)) {
+        for (size_t i = 0; i < got; ++i) {
+            Feed(batch[i], rest, column, first);
+            first = false;
         }
-        for (const Token &token : line.tokens)
-            Feed(token, tokensLevel, tokensContinue);
-        out_.append(rest.data(), rest.size());
-        if (hasNewline)
-            out_ += '\n';
     }
-    return std::move(out_);
+    EndLine();
 }
 
-} // namespace
+void Reindenter::State::EndLine()
+{
+    Scope &s = scopes_.back();
+    s.alignSlot = -1;
+    s.alignBase = false;
+    if (s.inStatement && s.parens == 0 && (s.macro == Macro::Word || s.macro == Macro::Closed))
+        s.macroPending = true;
+}
+
+void Reindenter::State::Preprocessor(std::string_view rest)
+{
+    switch (DirectiveKind(rest)) {
+    case Directive::If:
+        if (conditionals_.size() < kMaxConditionals)
+            conditionals_.push_back(Conditional{scopes_.size(), overflow_, scopes_.back()});
+        else
+            ++conditionalOverflow_;
+        break;
+    case Directive::Else:
+        // Each branch starts from the nesting the conditional began with,
+        // so that a brace opened in both branches counts once.
+        if (conditionalOverflow_ == 0 && !conditionals_.empty()) {
+            const Conditional &c = conditionals_.back();
+            if (scopes_.size() > c.depth)
+                scopes_.resize(c.depth);
+            while (scopes_.size() < c.depth)
+                scopes_.push_back(c.top);
+            scopes_.back() = c.top;
+            overflow_ = c.overflow;
+        }
+        break;
+    case Directive::Endif:
+        if (conditionalOverflow_ > 0)
+            --conditionalOverflow_;
+        else if (!conditionals_.empty())
+            conditionals_.pop_back();
+        break;
+    case Directive::Other:
+        break;
+    }
+}
+
+void Reindenter::State::Line(std::string_view whole, std::string_view end)
+{
+    if (firstLine_) {
+        firstLine_ = false;
+        // A byte order mark goes first; blanks before it count as leading.
+        const size_t before = whole.find_first_not_of(" \t");
+        if (before != std::string_view::npos && whole.size() - before >= 3 &&
+            std::memcmp(whole.data() + before, "\xEF\xBB\xBF", 3) == 0) {
+            if (out_)
+                out_->append(whole.data() + before, 3);
+            whole.remove_prefix(before + 3);
+        }
+    }
+    const bool keepWhole = lexer_.continued || lexer_.mode == Mode::RawString || lexer_.mode == Mode::String;
+    const bool inComment = lexer_.mode == Mode::BlockComment;
+    size_t blanks = 0;
+    while (blanks < whole.size() && (whole[blanks] == ' ' || whole[blanks] == '\t'))
+        ++blanks;
+    const std::string_view rest = whole.substr(blanks);
+    bool hasContent = false;
+    for (char c : rest)
+        if (c != '\r' && c != '\f' && c != '\v') {
+            hasContent = true;
+            break;
+        }
+
+    const std::string_view original = whole.substr(0, blanks);
+    int column = 0;  // where the line's text begins in the output
+    if (keepWhole) {
+        if (out_)
+            out_->append(original.data(), original.size());
+        column = Columns(original);
+        FeedTokens(rest, StatementColumn(scopes_.back()));
+    } else if (!hasContent) {
+        // A blank line keeps only its line end, unless that would make a
+        // "\r" that ended the line before and its own "\n" one line end.
+        if (afterLoneReturn_ && end == "\n" && rest.empty() && out_)
+            out_->append(original.data(), original.size());
+        FeedTokens(rest, 0);
+    } else if (inComment) {
+        // An inner line that starts with a star goes under the star that
+        // opened the comment; others move with the comment's first line.
+        const int was = Columns(original);
+        const bool star = rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/'));
+        if (star && commentColumn_ >= 0) {
+            column = commentColumn_ + style_.commentStars;
+        } else {
+            // Nor does any line start left of the text that follows "/* ".
+            column = std::max(0, was + commentShift_);
+            if (commentText_ >= 0 && column < commentText_)
+                column = commentText_;
+        }
+        if (star && commentColumn_ >= 0) {
+            // Evidence for the stars' column only, apart from the code's.
+            ++counts.starLines;
+            counts.starsUnchanged += column == was ? 1 : 0;
+        }
+        if (column == was) {
+            if (out_)
+                out_->append(original.data(), original.size());
+        } else {
+            Indent(column, std::string_view(), false);
+        }
+        LexerState peek = lexer_;
+        LineLexer lexer(rest, peek);
+        LineStart start;
+        Token token;
+        if (lexer.Next(&token, 1) == 1) {
+            start.empty = false;
+            start.t0 = token.id;
+        }
+        FeedTokens(rest, Column(start));
+    } else if (rest[0] == '#' && lexer_.mode == Mode::Code) {
+        const int was = Columns(original);
+        column = style_.keepPreprocessor ? was : 0;
+        if (style_.keepPreprocessor) {
+            // Only an indented directive is evidence for keeping them.
+            ++counts.lines;
+            counts.unchanged += was > 0 ? 1 : 0;
+            if (out_)
+                out_->append(original.data(), original.size());
+        } else {
+            Indent(0, original, true);
+        }
+        Preprocessor(rest);
+        FeedTokens(rest, column);
+    } else {
+        column = CodeLine(whole, blanks);
+    }
+    if (!inComment && lexer_.mode == Mode::BlockComment) {
+        // The comment's inner lines move as far as its first line did.
+        commentShift_ = column - Columns(original);
+        const size_t opener = rest.rfind("/*");
+        commentColumn_ = opener == std::string_view::npos ? -1 : Clamp(Columns(rest.substr(0, opener), column));
+        commentText_ = -1;
+        if (opener != std::string_view::npos) {
+            const size_t text = rest.find_first_not_of(" \t", opener + 2);
+            if (text != std::string_view::npos && rest[text] != '\r')
+                commentText_ = Clamp(Columns(rest.substr(0, text), column));
+        }
+    }
+    if (out_) {
+        if (flush_ && rest.size() >= kFlushAt) {
+            flush_(*out_);
+            out_->clear();
+            flush_(rest);
+            out_->append(end.data(), end.size());
+        } else if (rest.data() + rest.size() == end.data()) {
+            out_->append(rest.data(), rest.size() + end.size());  // side by side in the input
+        } else {
+            out_->append(rest.data(), rest.size());
+            out_->append(end.data(), end.size());
+        }
+        if (flush_ && out_->size() >= kFlushAt) {
+            flush_(*out_);
+            out_->clear();
+        }
+    }
+    afterLoneReturn_ = end == "\r";
+}
+
+int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
+{
+    const std::string_view rest = whole.substr(blanks);
+    // The line's first tokens decide its column: the first two and the
+    // closers that lead the line (as many as the first batch holds).
+    Token batch[kBatch];
+    LineLexer lexer(rest, lexer_);
+    size_t got = lexer.Next(batch, kBatch);
+    LineStart start;
+    start.empty = got == 0;
+    if (got > 0)
+        start.t0 = batch[0].id;
+    if (got > 1)
+        start.t1 = batch[1].id;
+    while (start.closers < static_cast<int>(got) &&
+           (batch[start.closers].id == Tok::RParen || batch[start.closers].id == Tok::RBracket))
+        ++start.closers;
+
+    Scope &s = scopes_.back();
+    if (s.macroPending && !start.empty) {
+        s.macroPending = false;
+        if (start.t0 != Tok::LBrace && !ContinuesExpression(start.t0))
+            EndStatement(s);
+        else
+            s.macro = Macro::No;
+    }
+    const int column = Clamp(Column(start));
+    const std::string_view original = whole.substr(0, blanks);
+    Indent(column, original, true);
+    bool first = true;
+    while (got > 0) {
+        for (size_t i = 0; i < got; ++i) {
+            Feed(batch[i], rest, column, first);
+            first = false;
+        }
+        got = lexer.Next(batch, kBatch);
+    }
+    EndLine();
+    return column;
+}
+
+size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
+{
+    const bool hasReturn = std::memchr(p, '\r', n) != nullptr;
+    size_t i = 0;
+    while (i < n) {
+        const char *newline = static_cast<const char *>(std::memchr(p + i, '\n', n - i));
+        size_t lineEnd = newline ? static_cast<size_t>(newline - p) : n;
+        size_t endLength = newline ? 1 : 0;
+        if (hasReturn) {
+            const char *cr = static_cast<const char *>(std::memchr(p + i, '\r', lineEnd - i));
+            if (cr) {
+                const size_t at = static_cast<size_t>(cr - p);
+                if (at + 1 == lineEnd && newline) {
+                    lineEnd = at;
+                    endLength = 2;
+                } else if (at + 1 < n) {
+                    lineEnd = at;
+                    endLength = 1;  // a carriage return alone ends a line too
+                } else if (final) {
+                    lineEnd = at;
+                    endLength = 1;
+                } else {
+                    break;  // a "\n" may follow in the next piece
+                }
+            }
+        }
+        if (endLength == 0 && !final)
+            break;
+        Line(std::string_view(p + i, lineEnd - i), std::string_view(p + lineEnd, endLength));
+        i = lineEnd + endLength;
+    }
+    return i;
+}
+
+void Reindenter::State::Feed(std::string_view text, std::string *out)
+{
+    out_ = out;
+    if (!carry_.empty()) {
+        size_t take;  // the bytes of this piece that complete the carried line
+        if (carry_.back() == '\r') {
+            if (text.empty())
+                return;
+            take = text[0] == '\n' ? 1 : 0;
+        } else {
+            const char *newline = static_cast<const char *>(std::memchr(text.data(), '\n', text.size()));
+            const size_t before = newline ? static_cast<size_t>(newline - text.data()) : text.size();
+            const char *cr = static_cast<const char *>(std::memchr(text.data(), '\r', before));
+            if (cr) {
+                const size_t at = static_cast<size_t>(cr - text.data());
+                if (at + 1 == text.size()) {
+                    Carry(text.data(), text.size());  // a "\n" may follow
+                    return;
+                }
+                take = text[at + 1] == '\n' ? at + 2 : at + 1;
+            } else if (newline) {
+                take = before + 1;
+            } else {
+                Carry(text.data(), text.size());
+                return;
+            }
+        }
+        Carry(text.data(), take);
+        Lines(carry_.data(), carry_.size(), true);
+        carry_.clear();
+        text.remove_prefix(take);
+    }
+    const size_t used = Lines(text.data(), text.size(), false);
+    carry_.clear();
+    Carry(text.data() + used, text.size() - used);
+}
+
+void Reindenter::State::Finish(std::string *out)
+{
+    out_ = out;
+    if (!carry_.empty())
+        Lines(carry_.data(), carry_.size(), true);
+    carry_.clear();
+    carry_.shrink_to_fit();
+}
+
+Reindenter::Reindenter(const Style &style) : state_(new State(style)) {}
+Reindenter::~Reindenter() = default;
+void Reindenter::Feed(std::string_view text, std::string *out) { state_->Feed(text, out); }
+void Reindenter::Finish(std::string *out) { state_->Finish(out); }
+LineCounts Reindenter::Counts() const { return state_->counts; }
+void Reindenter::SetFlush(std::function<void(std::string_view)> flush) { state_->SetFlush(std::move(flush)); }
 
 std::string Reindent(std::string_view text, const Style &style)
 {
-    Indenter indenter(style);
-    return indenter.Run(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    Reindenter reindenter(style);
+    reindenter.Feed(text, &out);
+    reindenter.Finish(&out);
+    return out;
+}
+
+LineCounts CountUnchanged(std::string_view text, const Style &style)
+{
+    Reindenter reindenter(style);
+    reindenter.Feed(text, nullptr);
+    reindenter.Finish(nullptr);
+    return reindenter.Counts();
 }
 
 } // namespace windent

@@ -1,20 +1,78 @@
 // Re-indents C-family source. Only the blanks at the start of lines change:
 // every other byte, line ends included, is kept, and the lines whose
 // leading blanks belong to a literal or a continued line are kept whole.
+// The text may come in pieces of any size; memory stays bounded by a
+// constant plus the longest line.
 #ifndef WINDENT_INDENTER_H
 #define WINDENT_INDENTER_H
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace windent {
 
 struct Style {
-    int indentWidth = 4;
-    bool tabs = false;  // one tab a level instead of indentWidth spaces
+    int indentWidth = 4;      // columns a level
+    bool tabs = false;        // columns are written as tabs where a tab fits
+    int tabWidth = 0;         // columns a tab stands for; 0: the indent width
+    bool indentNamespace = true;   // a namespace's body one level in
+    bool indentExternC = true;     // an extern "C" block's body one level in
+    bool indentCase = true;        // case labels one level into their switch
+    int accessOffset = 0;          // public: and the like, columns from the class's own
+    int continuation = 0;          // columns a continuation line goes in; 0: one level
+    bool alignContinuation = false;  // under what follows the open parenthesis, when on its line
+    bool alignDeclarations = true;   // that too in a declaration at file or class level
+    bool listContinuation = false;   // an initialiser list's items go in by the continuation, not a level
+    bool functionNameFlat = true;  // a declaration continued at file level stays at its level
+    bool keepPreprocessor = false;  // directives keep their indentation instead of column 0
+    int commentStars = 1;           // a block comment's inner "*" this far right of its "/*"
+    bool gnuBraces = false;         // a control statement's braces half-way: a level in, the body another
+    bool gnuDataBraces = false;     // a file-level structure's or initialiser's braces too
+
+    int TabWidth() const { return tabWidth > 0 ? tabWidth : indentWidth; }
+    int Continuation() const { return continuation > 0 ? continuation : indentWidth; }
+    bool operator==(const Style &o) const;
+    bool operator!=(const Style &o) const { return !(*this == o); }
+};
+
+// How many of the lines that have content kept their leading blanks.
+struct LineCounts {
+    size_t lines = 0;
+    size_t unchanged = 0;
+    size_t starLines = 0;  // the inner lines of block comments that start with "*"
+    size_t starsUnchanged = 0;
+};
+
+class Reindenter {
+public:
+    explicit Reindenter(const Style &style);
+    ~Reindenter();
+    Reindenter(const Reindenter &) = delete;
+    Reindenter &operator=(const Reindenter &) = delete;
+
+    // Appends to `out` the re-indented form of every line that `text`
+    // completes; an unfinished line waits for the next piece or Finish.
+    void Feed(std::string_view text, std::string *out);
+    void Finish(std::string *out);
+    LineCounts Counts() const;
+
+    // Hands `out` to `flush` (and empties it) whenever a megabyte has
+    // gathered in it, and a long line's text straight from the input, so
+    // that the output of one piece or one line is never held whole.
+    void SetFlush(std::function<void(std::string_view)> flush);
+
+private:
+    class State;
+    std::unique_ptr<State> state_;
 };
 
 std::string Reindent(std::string_view text, const Style &style);
+
+// The counts that re-indenting `text` would give, without the text.
+LineCounts CountUnchanged(std::string_view text, const Style &style);
 
 } // namespace windent
 

@@ -1,61 +1,218 @@
 #include "lexer.h"
 
+#include <cstring>
+
 namespace windent {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+// kSpecial: a character that may start a comment, a literal, a directive
+// or a number rather than an operator.
+enum CharClass : uint8_t { kOther, kSpecial, kBlank, kIdent, kDigit };
 
-bool IsIdentifierStart(char c)
+struct Classes {
+    uint8_t of[256];
+    Classes()
+    {
+        for (int c = 0; c < 256; ++c) {
+            uint8_t k = kOther;
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v')
+                k = kBlank;
+            else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80)
+                k = kIdent;
+            else if (c >= '0' && c <= '9')
+                k = kDigit;
+            else if (c == '#' || c == '/' || c == '"' || c == '\'' || c == '\\' || c == '.')
+                k = kSpecial;
+            of[c] = k;
+        }
+    }
+};
+const Classes kClasses;
+
+inline uint8_t ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+inline bool IsBlank(char c) { return ClassOf(c) == kBlank; }
+inline bool IsIdentChar(char c) { return ClassOf(c) >= kIdent; }
+inline bool IsDigit(char c) { return ClassOf(c) == kDigit; }
+
+struct Keyword {
+    const char *text;
+    Tok id;
+};
+
+const Keyword kKeywords[] = {
+    {"if", Tok::If}, {"else", Tok::Else}, {"for", Tok::For}, {"while", Tok::While}, {"do", Tok::Do},
+    {"switch", Tok::Switch}, {"case", Tok::Case}, {"default", Tok::Default}, {"return", Tok::Return},
+    {"break", Tok::Break}, {"continue", Tok::Continue}, {"goto", Tok::Goto}, {"public", Tok::Public},
+    {"private", Tok::Private}, {"protected", Tok::Protected}, {"class", Tok::Class}, {"struct", Tok::Struct},
+    {"union", Tok::Union}, {"enum", Tok::Enum}, {"namespace", Tok::Namespace}, {"template", Tok::Template},
+    {"typedef", Tok::Typedef}, {"using", Tok::Using}, {"sizeof", Tok::Sizeof}, {"new", Tok::New},
+    {"delete", Tok::Delete}, {"throw", Tok::Throw}, {"try", Tok::Try}, {"catch", Tok::Catch},
+    {"static", Tok::Static}, {"const", Tok::Const}, {"constexpr", Tok::Constexpr}, {"extern", Tok::Extern},
+    {"inline", Tok::Inline}, {"virtual", Tok::Virtual}, {"operator", Tok::Operator},
+    {"typename", Tok::Typename}, {"auto", Tok::Auto}, {"int", Tok::Int}, {"char", Tok::Char},
+    {"void", Tok::Void}, {"long", Tok::Long}, {"short", Tok::Short}, {"unsigned", Tok::Unsigned},
+    {"signed", Tok::Signed}, {"float", Tok::Float}, {"double", Tok::Double}, {"bool", Tok::Bool},
+};
+
+// Keywords grouped by first letter and length, so that most identifiers
+// are rejected after one table look-up.
+const size_t kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
+
+struct KeywordTable {
+    uint8_t index[26][16];  // by first letter and length: 1 + the keyword's index, or 0
+    uint8_t more[kKeywordCount];  // 1 + the next keyword with the same letter and length, or 0
+    KeywordTable() : index(), more()
+    {
+        for (size_t i = kKeywordCount; i-- > 0;) {
+            uint8_t &slot = index[kKeywords[i].text[0] - 'a'][std::strlen(kKeywords[i].text)];
+            more[i] = slot;
+            slot = static_cast<uint8_t>(i + 1);
+        }
+    }
+};
+const KeywordTable kKeywordTable;
+
+// "for" and "each", perhaps with "_" between, in either case: the name of
+// a macro that expands to a loop's head.
+bool IsLoopMacro(const char *p, size_t n)
 {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '$' || u >= 0x80;
+    // Look for "each" first: it is rarer in words than "for".
+    for (size_t i = 3; i + 4 <= n; ++i) {
+        if ((p[i] | 0x20) != 'e' || (p[i + 1] | 0x20) != 'a' || (p[i + 2] | 0x20) != 'c' ||
+            (p[i + 3] | 0x20) != 'h')
+            continue;
+        const size_t f = p[i - 1] == '_' ? i - 4 : i - 3;
+        if (f <= i && f + 3 <= n && (p[f] | 0x20) == 'f' && (p[f + 1] | 0x20) == 'o' && (p[f + 2] | 0x20) == 'r')
+            return true;
+    }
+    return false;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || IsDigit(c); }
-
-bool IsRawPrefix(std::string_view word)
+Tok WordId(const char *p, size_t n)
 {
-    return word == "R" || word == "u8R" || word == "uR" || word == "UR" || word == "LR";
+    if (n >= 7 && IsLoopMacro(p, n))
+        return Tok::LoopMacro;
+    const unsigned first = static_cast<unsigned char>(p[0]) - 'a';
+    if (first >= 26 || n > 9)  // no keyword is longer
+        return Tok::Word;
+    for (unsigned k = kKeywordTable.index[first][n]; k != 0; k = kKeywordTable.more[k - 1]) {
+        const char *text = kKeywords[k - 1].text;
+        size_t j = 1;  // the first letters match already
+        while (j < n && text[j] == p[j])
+            ++j;
+        if (j == n)
+            return kKeywords[k - 1].id;
+    }
+    return Tok::Word;
 }
 
-bool IsStringPrefix(std::string_view word) { return word == "u8" || word == "u" || word == "U" || word == "L"; }
+bool IsRawPrefix(std::string_view w) { return w == "R" || w == "u8R" || w == "uR" || w == "UR" || w == "LR"; }
+bool IsStringPrefix(std::string_view w) { return w == "u8" || w == "u" || w == "U" || w == "L"; }
 
-// The length of the operator at the start of `rest`. Operators of more than
-// one character matter to telling "=", ":", "<" and ">" apart from their
-// longer neighbours.
-size_t OperatorLength(std::string_view rest)
+// The id and length of the operator at the start of `rest`. Operators of
+// more than one character matter to telling "=", ":", "<" and ">" apart
+// from their longer neighbours.
+Tok Operator(std::string_view rest, size_t *length)
 {
     const char a = rest[0];
     const char b = rest.size() > 1 ? rest[1] : '\0';
     const char c = rest.size() > 2 ? rest[2] : '\0';
+    *length = 1;
     switch (a) {
-    case ':': return b == ':' ? 2 : 1;
+    case '{': return Tok::LBrace;
+    case '}': return Tok::RBrace;
+    case '(': return Tok::LParen;
+    case ')': return Tok::RParen;
+    case '[': return Tok::LBracket;
+    case ']': return Tok::RBracket;
+    case ';': return Tok::Semicolon;
+    case ',': return Tok::Comma;
+    case '?': return Tok::Question;
+    case '~': return Tok::Tilde;
+    case ':':
+        if (b == ':') {
+            *length = 2;
+            return Tok::Scope;
+        }
+        return Tok::Colon;
     case '-':
-        if (b == '>')
-            return c == '*' ? 3 : 2;
-        return b == '-' || b == '=' ? 2 : 1;
-    case '+': return b == '+' || b == '=' ? 2 : 1;
-    case '&': return b == '&' || b == '=' ? 2 : 1;
-    case '|': return b == '|' || b == '=' ? 2 : 1;
+        if (b == '>') {
+            *length = c == '*' ? 3 : 2;
+            return Tok::Arrow;
+        }
+        *length = b == '-' || b == '=' ? 2 : 1;
+        return Tok::Binary;
+    case '+':
+        *length = b == '+' || b == '=' ? 2 : 1;
+        return Tok::Binary;
+    case '&':
+        if (b == '&' || b == '=') {
+            *length = 2;
+            return Tok::Binary;
+        }
+        return Tok::Amp;
+    case '|':
+        *length = b == '|' || b == '=' ? 2 : 1;
+        return Tok::Binary;
     case '<':
-        if (b == '<')
-            return c == '=' ? 3 : 2;
-        if (b == '=')
-            return c == '>' ? 3 : 2;
-        return 1;
+        if (b == '<') {
+            *length = c == '=' ? 3 : 2;
+            return Tok::Binary;
+        }
+        if (b == '=') {
+            *length = c == '>' ? 3 : 2;
+            return Tok::Binary;
+        }
+        return Tok::Less;
     case '>':
-        if (b == '>')
-            return c == '=' ? 3 : 2;
-        return b == '=' ? 2 : 1;
+        if (b == '>') {
+            if (c == '=') {
+                *length = 3;
+                return Tok::Binary;
+            }
+            *length = 2;
+            return Tok::Shift;
+        }
+        if (b == '=') {
+            *length = 2;
+            return Tok::Binary;
+        }
+        return Tok::Greater;
     case '.':
-        if (b == '.' && c == '.')
-            return 3;
-        return b == '*' ? 2 : 1;
-    case '#': return b == '#' ? 2 : 1;
-    case '=': case '!': case '*': case '/': case '%': case '^':
-        return b == '=' ? 2 : 1;
-    default: return 1;
+        if (b == '.' && c == '.') {
+            *length = 3;
+            return Tok::Punct;
+        }
+        if (b == '*') {
+            *length = 2;
+            return Tok::Binary;
+        }
+        return Tok::Dot;
+    case '#':
+        *length = b == '#' ? 2 : 1;
+        return Tok::Punct;
+    case '=':
+        if (b == '=') {
+            *length = 2;
+            return Tok::Binary;
+        }
+        return Tok::Assign;
+    case '!':
+        if (b == '=') {
+            *length = 2;
+            return Tok::Binary;
+        }
+        return Tok::Not;
+    case '*':
+        if (b == '=') {
+            *length = 2;
+            return Tok::Binary;
+        }
+        return Tok::Star;
+    case '/': case '%': case '^':
+        *length = b == '=' ? 2 : 1;
+        return Tok::Binary;
+    default: return Tok::Punct;
     }
 }
 
@@ -75,171 +232,234 @@ size_t RawDelimiterEnd(std::string_view line, size_t start)
 
 } // namespace
 
-void LexLine(std::string_view line, LexerState &state, LineTokens &out)
+void LineLexer::Finish()
 {
-    out.tokens.clear();
-    out.startsDirective = false;
-    out.hasContent = false;
+    if (finished_)
+        return;
+    finished_ = true;
+    size_t end = line_.size();
+    while (end > 0 && line_[end - 1] == '\r')
+        --end;
+    const bool continues = end > 0 && line_[end - 1] == '\\';
+    // A string or a line comment ends with its line unless the line is
+    // continued; an unterminated string is taken as ended, so that one
+    // stray quote cannot swallow the rest of a file.
+    if (!continues && (state_.mode == Mode::String || state_.mode == Mode::LineComment))
+        state_.mode = Mode::Code;
+    if (!continues)
+        state_.directive = false;
+    state_.continued = continues;
+}
 
-    std::string_view body = line;
-    if (!body.empty() && body.back() == '\r')
-        body.remove_suffix(1);
-    const bool continues = !body.empty() && body.back() == '\\';
-    const bool wasContinued = state.continued;
-    for (char c : body)
-        if (!IsBlank(c)) {
-            out.hasContent = true;
-            break;
-        }
-    bool seenAnything = false;  // for a "#" that starts a directive
-
-    auto emit = [&](TokenKind kind, size_t from, size_t to) {
-        if (!state.directive)
-            out.tokens.push_back(Token{kind, line.substr(from, to - from)});
-    };
-
-    size_t i = 0;
+size_t LineLexer::Next(Token *out, size_t max)
+{
+    size_t count = 0;
+    const std::string_view line = line_;
     const size_t n = line.size();
-    while (i < n) {
-        switch (state.mode) {
+    size_t i = i_;
+    const bool wasContinued = state_.continued;  // the line before's, until Finish
+    for (;;) {
+        if (i >= n) {
+            i_ = n;
+            Finish();
+            return count;
+        }
+        switch (state_.mode) {
         case Mode::BlockComment: {
+            seenAnything_ = true;
             const size_t end = line.find("*/", i);
-            seenAnything = true;
             if (end == std::string_view::npos) {
                 i = n;
             } else {
                 i = end + 2;
-                state.mode = Mode::Code;
+                state_.mode = Mode::Code;
             }
             continue;
         }
         case Mode::RawString: {
-            const size_t end = line.find(state.rawDelimiter, i);
-            seenAnything = true;
+            seenAnything_ = true;
+            const size_t end = line.find(std::string_view(state_.raw, state_.rawLength), i);
             if (end == std::string_view::npos) {
                 i = n;
             } else {
-                i = end + state.rawDelimiter.size();
-                state.mode = Mode::Code;
+                i = end + state_.rawLength;
+                state_.mode = Mode::Code;
             }
             continue;
         }
         case Mode::String: {
-            seenAnything = true;
+            seenAnything_ = true;
+            const char quote = state_.quote;
             while (i < n) {
                 const char c = line[i];
                 if (c == '\\') {
                     i += 2;
-                } else if (c == state.quote) {
+                } else if (c == quote) {
                     ++i;
-                    state.mode = Mode::Code;
+                    state_.mode = Mode::Code;
                     break;
                 } else {
                     ++i;
                 }
             }
+            if (i > n)
+                i = n;
             continue;
         }
         case Mode::LineComment:
-            seenAnything = true;
+            seenAnything_ = true;
             i = n;
             continue;
         case Mode::Code:
             break;
         }
 
-        const char c = line[i];
-        if (IsBlank(c)) {
-            ++i;
-            continue;
+        char c = line[i];
+        uint8_t cls = ClassOf(c);
+        if (cls == kBlank) {
+            do
+                ++i;
+            while (i < n && ClassOf(line[i]) == kBlank);
+            if (i >= n)
+                continue;
+            c = line[i];
+            cls = ClassOf(c);
         }
-        const bool firstOnLine = !seenAnything;
-        seenAnything = true;
-        if (c == '#' && firstOnLine && !state.directive && !wasContinued) {
-            state.directive = true;
-            out.startsDirective = true;
-            ++i;
-            continue;
-        }
-        if (c == '/' && i + 1 < n && line[i + 1] == '/') {
-            state.mode = Mode::LineComment;
-            i = n;
-            continue;
-        }
-        if (c == '/' && i + 1 < n && line[i + 1] == '*') {
-            state.mode = Mode::BlockComment;
-            i += 2;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            emit(TokenKind::Literal, i, i + 1);
-            state.mode = Mode::String;
-            state.quote = c;
-            ++i;
-            continue;
-        }
-        if (IsIdentifierStart(c)) {
+        const bool firstOnLine = !seenAnything_;
+        seenAnything_ = true;
+        const size_t start = i;
+        if (cls == kIdent) {
             size_t end = i + 1;
-            while (end < n && IsIdentifierChar(line[end]))
+            while (end < n && IsIdentChar(line[end]))
                 ++end;
-            const std::string_view word = line.substr(i, end - i);
-            if (end < n && line[end] == '"' && IsRawPrefix(word)) {
-                const size_t open = RawDelimiterEnd(line, end + 1);
-                if (open != std::string_view::npos) {
-                    emit(TokenKind::Literal, i, open + 1);
-                    state.rawDelimiter = ")" + std::string(line.substr(end + 1, open - end - 1)) + "\"";
-                    state.mode = Mode::RawString;
-                    i = open + 1;
+            if (end < n && (line[end] == '"' || line[end] == '\'') && end - i <= 3) {
+                const std::string_view word = line.substr(i, end - i);
+                if (line[end] == '"' && IsRawPrefix(word)) {
+                    const size_t open = RawDelimiterEnd(line, end + 1);
+                    if (open != std::string_view::npos) {
+                        const size_t delimiter = open - end - 1;
+                        state_.raw[0] = ')';
+                        std::memcpy(state_.raw + 1, line.data() + end + 1, delimiter);
+                        state_.raw[delimiter + 1] = '"';
+                        state_.rawLength = static_cast<uint8_t>(delimiter + 2);
+                        state_.mode = Mode::RawString;
+                        i = open + 1;
+                        if (state_.directive)
+                            continue;
+                        out[count++] = Token{Tok::Literal, start};
+                        if (count == max) {
+                            i_ = i;
+                            return count;
+                        }
+                        continue;
+                    }
+                }
+                if (IsStringPrefix(word) || IsRawPrefix(word)) {
+                    state_.mode = Mode::String;
+                    state_.quote = line[end];
+                    i = end + 1;
+                    if (state_.directive)
+                        continue;
+                    out[count++] = Token{Tok::Literal, start};
+                    if (count == max) {
+                        i_ = i;
+                        return count;
+                    }
                     continue;
                 }
             }
-            if (end < n && (line[end] == '"' || line[end] == '\'') && (IsStringPrefix(word) || IsRawPrefix(word))) {
-                emit(TokenKind::Literal, i, end + 1);
-                state.mode = Mode::String;
-                state.quote = line[end];
-                i = end + 1;
-                continue;
-            }
-            emit(TokenKind::Identifier, i, end);
             i = end;
+            if (state_.directive)
+                continue;
+            out[count++] = Token{WordId(line.data() + start, end - start), start};
+            if (count == max) {
+                i_ = i;
+                return count;
+            }
             continue;
         }
-        if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(line[i + 1]))) {
+        if (cls == kOther) {
+            size_t length = 1;
+            const Tok id = Operator(line.substr(i), &length);
+            i += length;
+            if (state_.directive)
+                continue;
+            out[count++] = Token{id, start};
+            if (count == max) {
+                i_ = i;
+                return count;
+            }
+            continue;
+        }
+        if (cls == kDigit || (c == '.' && i + 1 < n && IsDigit(line[i + 1]))) {
             size_t end = i + 1;
             while (end < n) {
                 const char d = line[end];
                 if ((d == '+' || d == '-') && (line[end - 1] == 'e' || line[end - 1] == 'E' ||
                                                line[end - 1] == 'p' || line[end - 1] == 'P')) {
                     ++end;
-                } else if (d == '\'' && end + 1 < n && IsIdentifierChar(line[end + 1])) {
+                } else if (d == '\'' && end + 1 < n && IsIdentChar(line[end + 1])) {
                     end += 2;  // a digit separator
-                } else if (IsIdentifierChar(d) || d == '.') {
+                } else if (IsIdentChar(d) || d == '.') {
                     ++end;
                 } else {
                     break;
                 }
             }
-            emit(TokenKind::Number, i, end);
             i = end;
+            if (state_.directive)
+                continue;
+            out[count++] = Token{Tok::Number, start};
+            if (count == max) {
+                i_ = i;
+                return count;
+            }
+            continue;
+        }
+        if (c == '#' && firstOnLine && !state_.directive && !wasContinued) {
+            state_.directive = true;
+            ++i;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && line[i + 1] == '/') {
+            state_.mode = Mode::LineComment;
+            i = n;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && line[i + 1] == '*') {
+            state_.mode = Mode::BlockComment;
+            i += 2;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            state_.mode = Mode::String;
+            state_.quote = c;
+            i = i + 1;
+            if (state_.directive)
+                continue;
+            out[count++] = Token{Tok::Literal, start};
+            if (count == max) {
+                i_ = i;
+                return count;
+            }
             continue;
         }
         if (c == '\\') {
             ++i;
             continue;
         }
-        const size_t length = OperatorLength(line.substr(i));
-        emit(TokenKind::Punctuator, i, i + length);
+        size_t length = 1;
+        const Tok id = Operator(line.substr(i), &length);
         i += length;
+        if (state_.directive)
+            continue;
+        out[count++] = Token{id, start};
+        if (count == max) {
+            i_ = i;
+            return count;
+        }
+        continue;
     }
-
-    // A string or a line comment ends with its line unless the line is
-    // continued; an unterminated string is taken as ended, so that one
-    // stray quote cannot swallow the rest of a file.
-    if (!continues && (state.mode == Mode::String || state.mode == Mode::LineComment))
-        state.mode = Mode::Code;
-    if (!continues)
-        state.directive = false;
-    state.continued = continues;
 }
 
 } // namespace windent

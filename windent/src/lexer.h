@@ -1,42 +1,74 @@
 // Splits C-family source into the tokens that decide indentation, one
 // physical line at a time. What a line leaves open (a block comment, a raw
 // string, a string or a comment continued with a backslash, a directive)
-// is carried to the next line.
+// is carried to the next line in a few plain values, so that no state
+// refers to an earlier line's bytes and the text can be read in pieces.
 #ifndef WINDENT_LEXER_H
 #define WINDENT_LEXER_H
 
-#include <string>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace windent {
 
-enum class TokenKind { Identifier, Number, Literal, Punctuator };
-
-struct Token {
-    TokenKind kind;
-    std::string_view text;
+// What the indenter needs to know of a token. The words and punctuators
+// that take part in a rule have an id of their own; everything else is
+// told apart only by its kind.
+enum class Tok : uint8_t {
+    Word,  // an identifier or a keyword without a rule
+    LoopMacro,  // a word like list_for_each or TAILQ_FOREACH: a macro that loops
+    Number,
+    Literal,  // the opening of a string or character literal
+    Punct,    // a punctuator without a rule
+    // Keywords.
+    If, Else, For, While, Do, Switch, Case, Default, Return, Break, Continue, Goto, Public, Private,
+    Protected, Class, Struct, Union, Enum, Namespace, Template, Typedef, Using, Sizeof, New, Delete,
+    Throw, Try, Catch, Static, Const, Constexpr, Extern, Inline, Virtual, Operator, Typename, Auto,
+    Int, Char, Void, Long, Short, Unsigned, Signed, Float, Double, Bool,
+    // Punctuators.
+    LBrace, RBrace, LParen, RParen, LBracket, RBracket, Semicolon, Comma, Colon, Assign, Less,
+    Greater, Shift, Question, Dot, Arrow, Scope, Star, Amp, Tilde, Not, Binary,
 };
 
-enum class Mode { Code, BlockComment, RawString, String, LineComment };
+inline bool IsKeyword(Tok t) { return t >= Tok::If && t <= Tok::Bool; }
+inline bool IsWord(Tok t) { return t == Tok::Word || t == Tok::LoopMacro || IsKeyword(t); }
+
+struct Token {
+    Tok id;
+    size_t offset;  // from the start of the line given to the lexer
+};
+
+enum class Mode : uint8_t { Code, BlockComment, RawString, String, LineComment };
 
 struct LexerState {
     Mode mode = Mode::Code;
     char quote = '"';          // for Mode::String
-    std::string rawDelimiter;  // for Mode::RawString: ")delim\""
     bool directive = false;    // inside a preprocessor directive
     bool continued = false;    // the last line ended with a backslash-newline
+    uint8_t rawLength = 0;     // for Mode::RawString: the length of ")delim\""
+    char raw[20] = {};         // for Mode::RawString: ")delim\""
 };
 
-struct LineTokens {
-    std::vector<Token> tokens;  // code tokens outside directives
-    bool startsDirective = false;
-    bool hasContent = false;         // anything but blanks: a token, a comment, a directive
-};
+// Yields the code tokens of one line (outside directives), updating the
+// state as it goes; the state is final once Next has returned 0. Tokens
+// come in batches, which keeps the scanning loop's state in registers.
+class LineLexer {
+public:
+    // `line` is without its line end.
+    LineLexer(std::string_view line, LexerState &state) : line_(line), state_(state) {}
+    // Stores up to `max` tokens (max > 0) and returns how many.
+    size_t Next(Token *out, size_t max);
 
-// Lexes `line` (without its "\n"; a final "\r" is a blank), updating
-// `state`. The tokens point into `line`.
-void LexLine(std::string_view line, LexerState &state, LineTokens &out);
+private:
+    void Finish();
+
+    std::string_view line_;
+    LexerState &state_;
+    size_t i_ = 0;
+    bool seenAnything_ = false;
+    bool finished_ = false;
+};
 
 } // namespace windent
 

@@ -1,22 +1,136 @@
 // windent: re-indents C-family source. The editor module starts it as
 // "windent.exe INPUT OUTPUT" in the editor's current directory.
+//
+// The input is read in pieces: first a bounded sample, which decides the
+// style before any output exists, then the rest, re-indented as it comes,
+// so that memory stays bounded whatever the size of the input.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "fileio.h"
 #include "indenter.h"
+#include "inference.h"
 #include "options.h"
 #include "recognise.h"
 
 namespace {
 
 const char kProfile[] = ".windent";
+const size_t kPiece = 1 << 20;
 
 int Usage(const std::string &message)
 {
     std::fprintf(stderr, "windent: %s\nTry 'windent --help' for more information.\n", message.c_str());
     return 2;
+}
+
+// The file layer's messages name the file and say what failed.
+int Failure(const std::string &error)
+{
+    std::fprintf(stderr, "windent: %s\n", error.c_str());
+    return 1;
+}
+
+// Reads until `text` holds `limit` bytes or the input ends; `*ended` tells which.
+bool ReadSample(fileio::InputStream &in, size_t limit, std::string *text, bool *ended, std::string *error)
+{
+    text->resize(limit);
+    size_t have = 0;
+    *ended = false;
+    while (have < limit) {
+        const long long got = in.Read(&(*text)[have], limit - have, error);
+        if (got < 0)
+            return false;
+        if (got == 0) {
+            *ended = true;
+            break;
+        }
+        have += static_cast<size_t>(got);
+    }
+    text->resize(have);
+    return true;
+}
+
+int Run(const windent::Options &options)
+{
+    std::string error;
+    const std::string &input = options.files[0];
+    fileio::InputStream in;
+    if (!in.Open(input, &error))
+        return Failure(error);
+    std::string sample;
+    bool ended = false;
+    if (!ReadSample(in, windent::kSampleSize, &sample, &ended, &error))
+        return Failure(error);
+
+    if (!options.printStyle) {
+        const windent::Recognition recognition = windent::RecogniseCFamily(sample);
+        if (!recognition.accepted) {
+            std::fprintf(stderr, "windent: %s: left unchanged: %s\n", input == "-" ? "standard input" : input.c_str(),
+                         recognition.reason.c_str());
+            return 3;
+        }
+    }
+
+    windent::Style style;
+    if (!options.like.empty()) {
+        fileio::InputStream likeIn;
+        std::string likeSample;
+        bool likeEnded = false;
+        if (!likeIn.Open(options.like, &error) ||
+            !ReadSample(likeIn, windent::kSampleSize, &likeSample, &likeEnded, &error))
+            return Failure(error);
+        style = windent::InferStyle(likeSample, likeEnded, options.style, options.set);
+    } else {
+        style = windent::InferStyle(sample, ended, options.style, options.set);
+    }
+    if (options.printStyle) {
+        std::fputs(windent::DescribeStyle(style).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
+    const std::string &output = options.files[1];
+    fileio::OutputFile out;
+    if (!out.Open(output, &error))
+        return Failure(error);
+    windent::Reindenter reindenter(style);
+    std::string result;
+    result.reserve(kPiece + kPiece / 4);
+    bool writeFailed = false;
+    reindenter.SetFlush([&](std::string_view text) {
+        if (!writeFailed && !out.Write(text.data(), text.size(), &error))
+            writeFailed = true;
+    });
+    auto flush = [&](bool always) {
+        if (!always && result.size() < kPiece)
+            return !writeFailed;
+        if (!writeFailed && !out.Write(result.data(), result.size(), &error))
+            writeFailed = true;
+        result.clear();
+        return !writeFailed;
+    };
+    reindenter.Feed(sample, &result);
+    sample.clear();
+    sample.shrink_to_fit();
+    if (!flush(false))
+        return Failure(error);
+    std::vector<char> piece(ended ? 0 : kPiece);
+    while (!ended) {
+        const long long got = in.Read(piece.data(), piece.size(), &error);
+        if (got < 0)
+            return Failure(error);
+        if (got == 0)
+            break;
+        reindenter.Feed(std::string_view(piece.data(), static_cast<size_t>(got)), &result);
+        if (!flush(false))
+            return Failure(error);
+    }
+    reindenter.Finish(&result);
+    if (!flush(true) || !out.Commit(&error))
+        return Failure(error);
+    return 0;
 }
 
 } // namespace
@@ -27,47 +141,35 @@ int main(int argc, char **argv)
     fileio::RemoveTemporariesOnInterrupt();
     windent::Options options;
     std::string error;
-
-    std::string profile;
-    if (std::FILE *probe = std::fopen(kProfile, "rb")) {
-        std::fclose(probe);
-        if (!fileio::ReadWhole(kProfile, &profile, &error)) {
-            std::fprintf(stderr, "windent: %s\n", error.c_str());
-            return 1;
+    try {
+        std::string profile;
+        if (std::FILE *probe = std::fopen(kProfile, "rb")) {
+            std::fclose(probe);
+            if (!fileio::ReadWhole(kProfile, &profile, &error))
+                return Failure(error);
+            if (!windent::ApplyOptions(windent::ProfileWords(profile), false, &options, &error))
+                return Usage(std::string(kProfile) + ": " + error);
         }
-        if (!windent::ApplyOptions(windent::ProfileWords(profile), false, &options, &error))
-            return Usage(std::string(kProfile) + ": " + error);
-    }
-    if (!windent::ApplyOptions(std::vector<std::string>(argv + 1, argv + argc), true, &options, &error))
-        return Usage(error);
-    if (options.help) {
-        std::fputs(windent::kUsage, stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("windent %s\n", WINDENT_VERSION);
-        return 0;
-    }
-    if (options.files.size() != 2)
-        return Usage(options.files.size() < 2 ? "INPUT and OUTPUT are needed" : "too many files");
-
-    const std::string &input = options.files[0];
-    const std::string &output = options.files[1];
-    std::string text;
-    if (!fileio::ReadWhole(input, &text, &error)) {
-        std::fprintf(stderr, "windent: %s\n", error.c_str());
+        if (!windent::ApplyOptions(std::vector<std::string>(argv + 1, argv + argc), true, &options, &error))
+            return Usage(error);
+        if (options.help) {
+            std::fputs(windent::kUsage, stdout);
+            return 0;
+        }
+        if (options.version) {
+            std::printf("windent %s\n", WINDENT_VERSION);
+            return 0;
+        }
+        const size_t needed = options.printStyle ? 1 : 2;
+        if (options.files.size() != needed) {
+            if (options.printStyle)
+                return Usage(options.files.empty() ? "INPUT is needed" : "--print-style takes only INPUT");
+            return Usage(options.files.size() < 2 ? "INPUT and OUTPUT are needed" : "too many files");
+        }
+        return Run(options);
+    } catch (const std::bad_alloc &) {
+        // The output, if begun, was removed on the way here.
+        std::fprintf(stderr, "windent: out of memory\n");
         return 1;
     }
-    const windent::Recognition recognition = windent::RecogniseCFamily(text);
-    if (!recognition.accepted) {
-        std::fprintf(stderr, "windent: %s: left unchanged: %s\n", input == "-" ? "standard input" : input.c_str(),
-                     recognition.reason.c_str());
-        return 3;
-    }
-    const std::string result = windent::Reindent(text, options.style);
-    if (!fileio::WriteWhole(output, result, &error)) {
-        std::fprintf(stderr, "windent: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
 }

@@ -1,18 +1,60 @@
 #include "options.h"
 
+#include <cstdlib>
+
 namespace windent {
 
 const char kUsage[] =
     "Usage: windent [OPTION]... INPUT OUTPUT\n"
+    "       windent --print-style [OPTION]... INPUT\n"
     "Re-indent the C-family source in INPUT and write it to OUTPUT. Only the\n"
     "blanks at the start of lines change. INPUT or OUTPUT may be - for the\n"
     "standard input or output.\n"
     "\n"
-    "  -w, --indent-width N  columns per level, 1 to 32 (default 4)\n"
-    "  -t, --tabs            indent with one tab a level\n"
-    "      --spaces          indent with spaces (the default)\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n"
+    "The style is the one INPUT already follows: for each setting below, the\n"
+    "value that most of its lines where the setting matters agree with (from\n"
+    "its first 256 KiB). A setting given in .windent or as an option wins.\n"
+    "\n"
+    "  -w, --indent-width=N      columns per level, 1 to 32\n"
+    "  -t, --tabs                write runs of tab-width columns as tabs\n"
+    "      --spaces              indent with spaces only\n"
+    "      --tab-width=N         columns a tab stands for, 1 to 32; 0 for the\n"
+    "                            indent width (with --tabs: a tab a level)\n"
+    "      --namespace-body=indented|flat\n"
+    "      --extern-c-body=indented|flat\n"
+    "                            a namespace's or an extern \"C\" block's body\n"
+    "      --case-labels=indented|flat\n"
+    "                            case labels a level into their switch or at\n"
+    "                            its level\n"
+    "      --access-offset=N     columns of public: and the like from their\n"
+    "                            class's, -32 to 32\n"
+    "      --continuation=N      columns a continued line goes in, 0 to 32;\n"
+    "                            0 for one level\n"
+    "      --comment-stars=N     columns from a block comment's /* to the *\n"
+    "                            that starts each of its inner lines, 0 to 8\n"
+    "      --align-parens=yes|no a line inside parentheses goes under what\n"
+    "                            follows the open one when that is on its line\n"
+    "      --align-declarations=yes|no\n"
+    "                            that also in declarations at file or class\n"
+    "                            level\n"
+    "      --function-names=flat|continued\n"
+    "                            a function's name on the line after its\n"
+    "                            return type stays at the declaration's level\n"
+    "      --list-body=level|continuation\n"
+    "                            an initialiser list's items a level in or by\n"
+    "                            the continuation\n"
+    "      --preprocessor=column-0|kept\n"
+    "                            directives at column 0 or as they are\n"
+    "      --gnu-braces=yes|no   a control statement's braces a level in and\n"
+    "                            its body another (GNU style)\n"
+    "      --gnu-data-braces=yes|no\n"
+    "                            the same for a file-level structure's or\n"
+    "                            initialiser's braces\n"
+    "      --like=FILE           take the style from FILE instead of INPUT\n"
+    "      --print-style         print the style for INPUT as options, as\n"
+    "                            .windent could hold them, and exit\n"
+    "  -h, --help                show this help and exit\n"
+    "  -V, --version             show the version and exit\n"
     "\n"
     "Options are read first from the file .windent in the current directory,\n"
     "when there is one, in the same form (\"#\" starts a comment).\n"
@@ -23,6 +65,62 @@ const char kUsage[] =
     "OUTPUT is written whole or not at all. Exit status: 0 on success, 1 when a\n"
     "file cannot be read or written, 2 for a bad option, 3 when INPUT is not C\n"
     "or C++.\n";
+
+namespace {
+
+bool Number(const std::string &value, int low, int high, int *out)
+{
+    if (value.empty() || value.size() > 3)
+        return false;
+    char *end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (*end != '\0' || n < low || n > high)
+        return false;
+    *out = static_cast<int>(n);
+    return true;
+}
+
+// A setting that takes one of two words.
+struct Choice {
+    const char *name;
+    const char *yes;
+    const char *no;
+    bool Style::*field;
+    unsigned bit;
+};
+
+const Choice kChoices[] = {
+    {"--namespace-body", "indented", "flat", &Style::indentNamespace, kSetNamespace},
+    {"--extern-c-body", "indented", "flat", &Style::indentExternC, kSetExternC},
+    {"--case-labels", "indented", "flat", &Style::indentCase, kSetCase},
+    {"--align-parens", "yes", "no", &Style::alignContinuation, kSetAlign},
+    {"--align-declarations", "yes", "no", &Style::alignDeclarations, kSetAlignDeclarations},
+    {"--function-names", "flat", "continued", &Style::functionNameFlat, kSetFunctionName},
+    {"--list-body", "continuation", "level", &Style::listContinuation, kSetListBody},
+    {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},
+    {"--gnu-braces", "yes", "no", &Style::gnuBraces, kSetGnuBraces},
+    {"--gnu-data-braces", "yes", "no", &Style::gnuDataBraces, kSetGnuDataBraces},
+};
+
+// A setting that takes a number.
+struct Amount {
+    const char *name;
+    const char *shortName;
+    int low;
+    int high;
+    int Style::*field;
+    unsigned bit;
+};
+
+const Amount kAmounts[] = {
+    {"--indent-width", "-w", 1, 32, &Style::indentWidth, kSetIndentWidth},
+    {"--tab-width", nullptr, 0, 32, &Style::tabWidth, kSetTabWidth},
+    {"--access-offset", nullptr, -32, 32, &Style::accessOffset, kSetAccess},
+    {"--continuation", nullptr, 0, 32, &Style::continuation, kSetContinuation},
+    {"--comment-stars", nullptr, 0, 8, &Style::commentStars, kSetCommentStars},
+};
+
+} // namespace
 
 bool ApplyOptions(const std::vector<std::string> &args, bool allowFiles, Options *options, std::string *error)
 {
@@ -49,40 +147,68 @@ bool ApplyOptions(const std::vector<std::string> &args, bool allowFiles, Options
             arg = arg.substr(0, equals);
             hasValue = true;
         }
-        if (arg == "-w" || arg == "--indent-width") {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    *error = "option " + arg + " needs a number";
-                    return false;
-                }
-                value = args[++i];
-            }
-            int width = 0;
-            bool digits = !value.empty() && value.size() <= 2;
-            for (char c : value) {
-                digits = digits && c >= '0' && c <= '9';
-                width = width * 10 + (c - '0');
-            }
-            if (!digits || width < 1 || width > 32) {
-                *error = "indent width must be a number from 1 to 32, not '" + value + "'";
+        auto takeValue = [&](const char *what) {
+            if (hasValue)
+                return true;
+            if (i + 1 >= args.size()) {
+                *error = "option " + arg + " needs " + what;
                 return false;
             }
-            options->style.indentWidth = width;
+            value = args[++i];
+            return true;
+        };
+
+        bool known = false;
+        for (const Amount &a : kAmounts) {
+            if (arg != a.name && !(a.shortName && arg == a.shortName))
+                continue;
+            known = true;
+            if (!takeValue("a number"))
+                return false;
+            int n = 0;
+            if (!Number(value, a.low, a.high, &n)) {
+                *error = std::string(a.name) + " must be a number from " + std::to_string(a.low) + " to " +
+                         std::to_string(a.high) + ", not '" + value + "'";
+                return false;
+            }
+            options->style.*a.field = n;
+            options->set |= a.bit;
+        }
+        for (const Choice &c : kChoices) {
+            if (arg != c.name)
+                continue;
+            known = true;
+            if (!takeValue("a value"))
+                return false;
+            if (value != c.yes && value != c.no) {
+                *error = std::string(c.name) + " must be " + c.yes + " or " + c.no + ", not '" + value + "'";
+                return false;
+            }
+            options->style.*c.field = value == c.yes;
+            options->set |= c.bit;
+        }
+        if (known)
+            continue;
+        if (arg == "--like" && allowFiles) {
+            if (!takeValue("a file"))
+                return false;
+            options->like = value;
             continue;
         }
         if (hasValue) {
             *error = "option " + arg + " takes no value";
             return false;
         }
-        if (arg == "-t" || arg == "--tabs")
-            options->style.tabs = true;
-        else if (arg == "--spaces")
-            options->style.tabs = false;
-        else if ((arg == "-h" || arg == "--help") && allowFiles)
+        if (arg == "-t" || arg == "--tabs" || arg == "--spaces") {
+            options->style.tabs = arg != "--spaces";
+            options->set |= kSetTabs;
+        } else if (arg == "--print-style" && allowFiles) {
+            options->printStyle = true;
+        } else if ((arg == "-h" || arg == "--help") && allowFiles) {
             options->help = true;
-        else if ((arg == "-V" || arg == "--version") && allowFiles)
+        } else if ((arg == "-V" || arg == "--version") && allowFiles) {
             options->version = true;
-        else {
+        } else {
             *error = "unknown option " + arg;
             return false;
         }
@@ -112,6 +238,17 @@ std::vector<std::string> ProfileWords(const std::string &text)
     if (!word.empty())
         words.push_back(word);
     return words;
+}
+
+std::string DescribeStyle(const Style &style)
+{
+    std::string text;
+    for (const Amount &a : kAmounts)
+        text += std::string(a.name) + "=" + std::to_string(style.*a.field) + "\n";
+    text += style.tabs ? "--tabs\n" : "--spaces\n";
+    for (const Choice &c : kChoices)
+        text += std::string(c.name) + "=" + (style.*c.field ? c.yes : c.no) + "\n";
+    return text;
 }
 
 } // namespace windent

@@ -1,5 +1,6 @@
 // windent's options, from the profile file ".windent" in the current
-// directory and then from the command line, which overrides it.
+// directory and then from the command line, which overrides it. What
+// neither sets is inferred from the text (or from the --like file).
 #ifndef WINDENT_OPTIONS_H
 #define WINDENT_OPTIONS_H
 
@@ -10,21 +11,48 @@
 
 namespace windent {
 
+// One bit for each style dimension that an option set explicitly.
+enum StyleBit : unsigned {
+    kSetIndentWidth = 1u << 0,
+    kSetTabs = 1u << 1,
+    kSetTabWidth = 1u << 2,
+    kSetNamespace = 1u << 3,
+    kSetExternC = 1u << 4,
+    kSetCase = 1u << 5,
+    kSetAccess = 1u << 6,
+    kSetContinuation = 1u << 7,
+    kSetAlign = 1u << 8,
+    kSetFunctionName = 1u << 9,
+    kSetPreprocessor = 1u << 10,
+    kSetGnuBraces = 1u << 11,
+    kSetAlignDeclarations = 1u << 12,
+    kSetCommentStars = 1u << 13,
+    kSetListBody = 1u << 14,
+    kSetGnuDataBraces = 1u << 15,
+};
+
 struct Options {
     Style style;
+    unsigned set = 0;                // StyleBit: what the profile or the command line fixed
     std::vector<std::string> files;  // INPUT and OUTPUT, "-" for the standard streams
+    std::string like;                // take the style from this file instead of INPUT
+    bool printStyle = false;
     bool help = false;
     bool version = false;
 };
 
 // Applies `args` to `options`; file names and the options that end the run
-// (--help, --version) are taken only when `allowFiles`, as on the command
-// line. Returns false with `error` set on a bad option.
+// (--help, --version, --print-style) and --like are taken only when
+// `allowFiles`, as on the command line. Returns false with `error` set on a
+// bad option.
 bool ApplyOptions(const std::vector<std::string> &args, bool allowFiles, Options *options, std::string *error);
 
 // Splits a profile's text into its words; "#" starts a comment to the end
 // of the line.
 std::vector<std::string> ProfileWords(const std::string &text);
+
+// The options that give `style`, one a line, as a profile could hold them.
+std::string DescribeStyle(const Style &style);
 
 extern const char kUsage[];
 

@@ -1,0 +1,105 @@
+// Inference on small texts in the styles of well-known projects: each
+// dimension comes out as the text follows it, and the ones an option fixed
+// stay as given.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "indenter.h"
+#include "inference.h"
+#include "options.h"
+
+namespace {
+
+struct Case {
+    const char *name;
+    std::string text;
+    std::string expected;  // DescribeStyle's lines that must be there
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+const Case kCases[] = {
+    {"TabsAndKAndR",
+     "static int\nf(int a, int b)\n{\n\tswitch (a) {\n\tcase 1:\n\t\treturn g(a,\n\t\t\t b);\n\t}\n"
+     "\tif (a)\n\t\treturn 1;\n\treturn 0;\n}\n",
+     "--indent-width=8\n--tabs\n--case-labels=flat\n--align-parens=yes\n--function-names=flat\n"},
+    {"GnuBracesTwoSpaces",
+     "int\nmain (void)\n{\n  if (a)\n    {\n      b ();\n    }\n  else\n    {\n      c ();\n    }\n  return 0;\n}\n",
+     "--indent-width=2\n--spaces\n--gnu-braces=yes\n"},
+    {"GoogleCxx",
+     "namespace a {\nclass B {\n public:\n  B(int x,\n    int y);\n  int f() {\n    switch (x_) {\n"
+     "      case 1:\n        return 2;\n    }\n    return 0;\n  }\n};\n}  // namespace a\n",
+     "--indent-width=2\n--spaces\n--namespace-body=flat\n--case-labels=indented\n--access-offset=1\n"},
+    {"FourSpacesIndentedNamespaces",
+     "namespace a {\n    namespace b {\n        class C {\n        public:\n            void f();\n        };\n"
+     "    }\n}\n",
+     "--indent-width=4\n--spaces\n--namespace-body=indented\n--access-offset=0\n"},
+    {"ExternCFlatAndIndentedDirectives",
+     "extern \"C\" {\nint f(void);\n  #if A\n    #define B 1\n  #endif\n}\nint g(void) {\n    return 1;\n}\n",
+     "--indent-width=4\n--extern-c-body=flat\n--preprocessor=kept\n"},
+    {"ContinuationTwoLevels",
+     "void f(void) {\n    int x = a +\n            b;\n    g(a,\n            b);\n}\n", "--continuation=8\n--align-parens=no\n"},
+    {"CommentStarsUnderTheOpeningOne",
+     "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
+};
+
+class Inference : public testing::TestWithParam<Case> {};
+
+TEST_P(Inference, FindsTheStyleTheTextFollows)
+{
+    const Case &c = GetParam();
+    const windent::Style style = windent::InferStyle(c.text, true, windent::Style(), 0);
+    const std::string described = windent::DescribeStyle(style);
+    for (size_t start = 0; start < c.expected.size();) {
+        const size_t end = c.expected.find('\n', start) + 1;
+        EXPECT_NE(described.find(c.expected.substr(start, end - start)), std::string::npos)
+            << c.expected.substr(start, end - start) << "in\n" << described;
+        start = end;
+    }
+    // Under the style found, the text is as it was.
+    EXPECT_EQ(windent::Reindent(c.text, style), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, Inference, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case> &info) { return info.param.name; });
+
+TEST(InferenceLimits, TextWithoutEvidenceKeepsTheGivenStyle)
+{
+    windent::Style given;
+    given.indentWidth = 3;
+    given.indentCase = false;
+    for (const char *text : {"", "int x;\n", "\n\n\n", "int f(void);\n#include <a>\n"})
+        EXPECT_TRUE(windent::InferStyle(text, true, given, 0) == given) << text;
+}
+
+TEST(InferenceLimits, FixedDimensionsStayAndTheOthersFollowTheText)
+{
+    const std::string text = "int f(void)\n{\n  switch (a)\n  {\n  case 1:\n    return 1;\n  }\n}\n";
+    windent::Style given;
+    given.indentWidth = 4;
+    given.indentCase = true;
+    const windent::Style found =
+        windent::InferStyle(text, true, given, windent::kSetIndentWidth | windent::kSetCase);
+    EXPECT_EQ(found.indentWidth, 4);
+    EXPECT_TRUE(found.indentCase);
+    EXPECT_EQ(windent::InferStyle(text, true, windent::Style(), 0).indentWidth, 2);
+}
+
+TEST(InferenceLimits, ReadsOnlyTheSampleAndOnlyItsCompleteLines)
+{
+    // Past the sample, the evidence is for tabs; within it, for two spaces.
+    std::string text;
+    while (text.size() < windent::kSampleSize)
+        text += "void f() {\n  g();\n}\n";
+    std::string tabs;
+    for (int i = 0; i < 100000; ++i)
+        tabs += "void f() {\n\tg();\n}\n";
+    const windent::Style style = windent::InferStyle(text + tabs, false, windent::Style(), 0);
+    EXPECT_EQ(style.indentWidth, 2);
+    EXPECT_FALSE(style.tabs);
+    // A sample cut inside a line does not read the piece as a line.
+    EXPECT_TRUE(windent::InferStyle("void f() {\n  g();\n}\n\t\t\t\tx", false, windent::Style(), 0).indentWidth == 2);
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+#include "inference.h"
+
+#include <vector>
+
+#include "options.h"
+
+namespace windent {
+namespace {
+
+// Only the sample's complete lines: a line cut short could read as code
+// it is not.
+std::string_view CompleteLines(std::string_view sample, bool whole)
+{
+    if (sample.size() > kSampleSize) {
+        sample = sample.substr(0, kSampleSize);
+        whole = false;
+    }
+    if (whole)
+        return sample;
+    const size_t end = sample.find_last_of("\r\n");
+    return end == std::string_view::npos ? std::string_view() : sample.substr(0, end + 1);
+}
+
+class Search {
+public:
+    Search(std::string_view text, const Style &start, unsigned fixed) : text_(text), best_(start), fixed_(fixed)
+    {
+        score_ = Score(best_);
+    }
+
+    // Keeps `candidate` when more lines keep their indentation under it;
+    // on a tie the value held so far stays.
+    void Try(const Style &candidate)
+    {
+        if (candidate == best_)
+            return;
+        const size_t score = Score(candidate);
+        if (candidate.commentStars != best_.commentStars) {
+            // Only comments tell where their stars go.
+            const LineCounts before = Measure(best_);
+            const LineCounts after = Measure(candidate);
+            if (after.starsUnchanged > before.starsUnchanged)
+                best_ = candidate;
+            return;
+        }
+        if (score > score_) {
+            score_ = score;
+            best_ = candidate;
+        }
+    }
+
+    bool Free(unsigned bits) const { return (fixed_ & bits) == 0; }
+    const Style &Best() const { return best_; }
+    size_t BestScore() const { return score_; }
+
+private:
+    // Each style is measured once: the rounds and the dimensions' trials
+    // meet the same styles again.
+    LineCounts Measure(const Style &style)
+    {
+        Style key = style;
+        if (key.continuation == key.indentWidth)
+            key.continuation = 0;  // the same amount
+        for (const auto &seen : measured_)
+            if (seen.first == key)
+                return seen.second;
+        const LineCounts counts = CountUnchanged(text_, key);
+        measured_.emplace_back(key, counts);
+        return counts;
+    }
+    size_t Score(const Style &style) { return Measure(style).unchanged; }
+
+    std::string_view text_;
+    std::vector<std::pair<Style, LineCounts>> measured_;
+    Style best_;
+    size_t score_;
+    unsigned fixed_;
+};
+
+// The evidence for the unit: what the line after an opening brace at the
+// end of a line adds to its indentation, in columns (a tab to the next
+// multiple of 8), and whether lines start with tabs, spaces or both.
+struct UnitEvidence {
+    size_t deltas[33] = {};
+    size_t tabLines = 0;
+    size_t spaceLines = 0;
+};
+
+UnitEvidence GatherUnitEvidence(std::string_view text)
+{
+    UnitEvidence e;
+    int openerColumn = -1;  // of the line before, when it ended with "{"
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(i, end - i);
+        i = end + 1;
+        int column = 0;
+        size_t blanks = 0;
+        for (; blanks < line.size() && (line[blanks] == ' ' || line[blanks] == '\t'); ++blanks)
+            column = line[blanks] == '\t' ? (column / 8 + 1) * 8 : column + 1;
+        if (blanks == line.size())
+            continue;  // blank lines say nothing
+        if (line[0] == '\t')
+            ++e.tabLines;
+        else if (blanks >= 2)
+            ++e.spaceLines;
+        const char first = line[blanks];
+        const size_t last = line.find_last_not_of(" \t\r");
+        if (last == std::string_view::npos)
+            continue;
+        const bool label = line[last] == ':';  // an access specifier or a case label has its own offset
+        if (openerColumn >= 0 && first != '}' && first != '#' && !label && column > openerColumn &&
+            column - openerColumn <= 32)
+            ++e.deltas[column - openerColumn];
+        openerColumn = line[last] == '{' && first != '#' ? column : -1;
+    }
+    return e;
+}
+
+void TryUnits(Search &search, const UnitEvidence &e)
+{
+    if (!search.Free(kSetIndentWidth | kSetTabs | kSetTabWidth))
+        return;
+    struct Unit {
+        int width;
+        bool tabs;
+        int tabWidth;
+    };
+    // Tabs a level; spaces; and a level of spaces with each 8 columns a tab.
+    static const Unit kUnits[] = {{8, true, 0}, {4, true, 0}, {2, false, 0}, {3, false, 0}, {4, false, 0},
+                                  {8, false, 0}, {2, true, 8}, {4, true, 8}};
+    const size_t all = e.tabLines + e.spaceLines;
+    const bool someTabs = e.tabLines * 20 > all;
+    const bool someSpaces = e.spaceLines * 20 > all;
+    // The two widths most often added after an opening brace.
+    int widths[2] = {0, 0};
+    for (int d = 1; d <= 32; ++d) {
+        if (e.deltas[d] == 0)
+            continue;
+        if (widths[0] == 0 || e.deltas[d] > e.deltas[widths[0]]) {
+            widths[1] = widths[0];
+            widths[0] = d;
+        } else if (widths[1] == 0 || e.deltas[d] > e.deltas[widths[1]]) {
+            widths[1] = d;
+        }
+    }
+    const Style base = search.Best();
+    for (const Unit &u : kUnits) {
+        const bool mixed = u.tabs && u.tabWidth > 0;
+        if ((u.tabs && !someTabs) || (!u.tabs && !someSpaces && all > 0) || (mixed && !someSpaces))
+            continue;
+        // A tab a level shows as a delta of 8 columns.
+        const int shown = u.tabs && !mixed ? 8 : u.width;
+        if (widths[0] != 0 && shown != widths[0] && shown != widths[1] && !(u.tabs && !mixed && u.width == 4 && widths[0] == 8))
+            continue;
+        Style s = base;
+        if (search.Free(kSetIndentWidth))
+            s.indentWidth = u.width;
+        if (search.Free(kSetTabs))
+            s.tabs = u.tabs;
+        if (search.Free(kSetTabWidth))
+            s.tabWidth = u.tabWidth;
+        // Nested namespaces that are not indented look like a wider unit,
+        // and so do GNU braces: each unit is tried with both.
+        // GNU's case labels sit at their braces' column: bit 2 tries both.
+        for (int variant = 0; variant < 8; ++variant) {
+            Style v = s;
+            if ((variant & 1) && !search.Free(kSetNamespace))
+                continue;
+            if ((variant & 2) && !search.Free(kSetGnuBraces))
+                continue;
+            if ((variant & 4) && (!(variant & 2) || !search.Free(kSetCase)))
+                continue;
+            if (variant & 1)
+                v.indentNamespace = !v.indentNamespace;
+            if (variant & 2) {
+                v.gnuBraces = !v.gnuBraces;
+                if (search.Free(kSetGnuDataBraces))
+                    v.gnuDataBraces = v.gnuBraces;  // refined on its own later
+            }
+            if (variant & 4)
+                v.indentCase = !v.indentCase;
+            search.Try(v);
+        }
+    }
+}
+
+void TryChoice(Search &search, bool Style::*field, unsigned bit)
+{
+    if (!search.Free(bit))
+        return;
+    Style s = search.Best();
+    s.*field = !(s.*field);
+    search.Try(s);
+}
+
+void TryAmounts(Search &search, int Style::*field, unsigned bit, const std::vector<int> &values)
+{
+    if (!search.Free(bit))
+        return;
+    const Style base = search.Best();
+    for (int v : values) {
+        Style s = base;
+        s.*field = v;
+        search.Try(s);
+    }
+}
+
+void TryDimensions(Search &search)
+{
+    TryChoice(search, &Style::indentNamespace, kSetNamespace);
+    TryChoice(search, &Style::indentExternC, kSetExternC);
+    TryChoice(search, &Style::indentCase, kSetCase);
+    TryChoice(search, &Style::keepPreprocessor, kSetPreprocessor);
+    TryChoice(search, &Style::functionNameFlat, kSetFunctionName);
+    TryChoice(search, &Style::gnuBraces, kSetGnuBraces);
+    TryChoice(search, &Style::gnuDataBraces, kSetGnuDataBraces);
+    const int unit = search.Best().indentWidth;
+    TryAmounts(search, &Style::accessOffset, kSetAccess, {0, 1, unit / 2, unit, -unit});
+    TryAmounts(search, &Style::commentStars, kSetCommentStars, {0, 1, 2});
+    // Alignment and the continuation's amount only make sense together: a
+    // line not aligned goes in by the amount.
+    if (search.Free(kSetContinuation) || search.Free(kSetAlign)) {
+        const Style base = search.Best();
+        // Not aligned; aligned everywhere; aligned but in declarations.
+        for (int align = 0; align < 3; ++align) {
+            if (!search.Free(kSetAlign) && (align != 0) != base.alignContinuation)
+                continue;
+            if (!search.Free(kSetAlignDeclarations) && align > 0 && (align == 1) != base.alignDeclarations)
+                continue;
+            for (int amount : {0, 2 * unit, 4, 8, 2}) {
+                if (!search.Free(kSetContinuation) && amount != base.continuation)
+                    continue;
+                Style s = base;
+                s.alignContinuation = align != 0;
+                if (align > 0)
+                    s.alignDeclarations = align == 1;
+                s.continuation = amount;
+                search.Try(s);
+            }
+        }
+    }
+    TryChoice(search, &Style::listContinuation, kSetListBody);
+}
+
+} // namespace
+
+Style InferStyle(std::string_view sample, bool whole, const Style &given, unsigned fixed)
+{
+    const unsigned all = kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase |
+                         kSetAccess | kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor |
+                         kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces;
+    if ((fixed & all) == all)
+        return given;  // nothing left to find
+    const std::string_view text = CompleteLines(sample, whole);
+    Search search(text, given, fixed);
+    const UnitEvidence evidence = GatherUnitEvidence(text);
+    // Each dimension is chosen with the others at their best so far; a
+    // second round settles the ones whose evidence depended on the rest.
+    for (int round = 0; round < 2; ++round) {
+        const Style before = search.Best();
+        TryUnits(search, evidence);
+        TryDimensions(search);
+        if (search.Best() == before)
+            break;
+    }
+    return search.Best();
+}
+
+} // namespace windent
