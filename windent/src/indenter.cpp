@@ -176,6 +176,8 @@ private:
     void FeedTokens(std::string_view rest, int column);
     void EndLine();
     void Preprocessor(std::string_view rest);
+    class LineTokens;
+    bool FirstToken(std::string_view rest, Token *token);
 
     int Column(const LineStart &start) const;
     int StatementColumn(const Scope &s) const { return Clamp(s.base + s.bodyCount * unit_); }
@@ -221,12 +223,68 @@ private:
     }
     std::function<void(std::string_view)> flush_;
 
+    LexedText *lexed_ = nullptr;
+    size_t lexedLine_ = 0;    // the line being read back
+    size_t lexedCursor_ = 0;  // its next token
+
 public:
     void SetFlush(std::function<void(std::string_view)> flush) { flush_ = std::move(flush); }
+    void UseLexed(LexedText *lexed) { lexed_ = lexed; }
 
 private:
     std::string *out_ = nullptr;
 };
+
+// The tokens of the line being read: lexed (and kept, when asked), or
+// read back from an earlier count of the same text. Each line is read to
+// its end, where Next returns 0 and the lexer's state is final.
+class Reindenter::State::LineTokens {
+public:
+    LineTokens(State &state, std::string_view rest) : state_(state), lexer_(rest, state.lexer_) {}
+
+    size_t Next(Token *out, size_t max)
+    {
+        LexedText *lexed = state_.lexed_;
+        if (lexed && lexed->complete && state_.lexedLine_ < lexed->lineEnds.size()) {
+            const size_t end = lexed->lineEnds[state_.lexedLine_];
+            size_t &cursor = state_.lexedCursor_;
+            size_t count = 0;
+            for (; count < max && cursor < end; ++count, ++cursor)
+                out[count] = Token{lexed->tokens[cursor].id, lexed->tokens[cursor].offset};
+            if (count == 0)
+                state_.lexer_ = lexed->after[state_.lexedLine_++];
+            return count;
+        }
+        const size_t got = lexer_.Next(out, max);
+        if (lexed && !lexed->complete) {
+            for (size_t i = 0; i < got; ++i)
+                lexed->tokens.push_back(LexedText::Compact{static_cast<uint32_t>(out[i].offset), out[i].id});
+            if (got == 0) {
+                lexed->lineEnds.push_back(static_cast<uint32_t>(lexed->tokens.size()));
+                lexed->after.push_back(state_.lexer_);
+            }
+        }
+        return got;
+    }
+
+private:
+    State &state_;
+    LineLexer lexer_;
+};
+
+// The line's first token, if any, without reading it.
+bool Reindenter::State::FirstToken(std::string_view rest, Token *token)
+{
+    if (lexed_ && lexed_->complete && lexedLine_ < lexed_->lineEnds.size()) {
+        if (lexedCursor_ >= lexed_->lineEnds[lexedLine_])
+            return false;
+        *token = Token{lexed_->tokens[lexedCursor_].id, lexed_->tokens[lexedCursor_].offset};
+        return true;
+    }
+    LexerState peek = lexer_;
+    LineLexer lexer(rest, peek);
+    return lexer.Next(token, 1) == 1;
+}
 
 int Reindenter::State::Columns(std::string_view text, int from) const
 {
@@ -641,7 +699,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
 
 void Reindenter::State::FeedTokens(std::string_view rest, int column)
 {
-    LineLexer lexer(rest, lexer_);
+    LineTokens lexer(*this, rest);
     Token batch[kBatch];
     bool first = true;
     while (const size_t got = lexer.Next(batch, kBatch)) {
@@ -758,11 +816,9 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         } else {
             Indent(column, std::string_view(), false);
         }
-        LexerState peek = lexer_;
-        LineLexer lexer(rest, peek);
         LineStart start;
         Token token;
-        if (lexer.Next(&token, 1) == 1) {
+        if (FirstToken(rest, &token)) {
             start.empty = false;
             start.t0 = token.id;
         }
@@ -822,7 +878,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
     // The line's first tokens decide its column: the first two and the
     // closers that lead the line (as many as the first batch holds).
     Token batch[kBatch];
-    LineLexer lexer(rest, lexer_);
+    LineTokens lexer(*this, rest);
     size_t got = lexer.Next(batch, kBatch);
     LineStart start;
     start.empty = got == 0;
@@ -943,6 +999,7 @@ void Reindenter::Feed(std::string_view text, std::string *out) { state_->Feed(te
 void Reindenter::Finish(std::string *out) { state_->Finish(out); }
 LineCounts Reindenter::Counts() const { return state_->counts; }
 void Reindenter::SetFlush(std::function<void(std::string_view)> flush) { state_->SetFlush(std::move(flush)); }
+void Reindenter::UseLexed(LexedText *lexed) { state_->UseLexed(lexed); }
 
 std::string Reindent(std::string_view text, const Style &style)
 {
@@ -954,11 +1011,18 @@ std::string Reindent(std::string_view text, const Style &style)
     return out;
 }
 
-LineCounts CountUnchanged(std::string_view text, const Style &style)
+LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed)
 {
     Reindenter reindenter(style);
+    // Offsets are kept in 32 bits.
+    if (lexed && text.size() <= UINT32_MAX)
+        reindenter.UseLexed(lexed);
+    else
+        lexed = nullptr;
     reindenter.Feed(text, nullptr);
     reindenter.Finish(nullptr);
+    if (lexed)
+        lexed->complete = true;
     return reindenter.Counts();
 }
 

@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "lexer.h"
 
 namespace windent {
 
@@ -46,6 +49,20 @@ struct LineCounts {
     size_t starsUnchanged = 0;
 };
 
+// The tokens of a text's lines, which do not depend on the style: kept
+// by the first count of a text and read back by the next ones, so that
+// measuring a text under many styles lexes it once.
+struct LexedText {
+    struct Compact {
+        uint32_t offset;
+        Tok id;
+    };
+    std::vector<Compact> tokens;
+    std::vector<uint32_t> lineEnds;    // for each line, the index after its last token
+    std::vector<LexerState> after;     // the lexer's state after each line
+    bool complete = false;
+};
+
 class Reindenter {
 public:
     explicit Reindenter(const Style &style);
@@ -64,6 +81,10 @@ public:
     // that the output of one piece or one line is never held whole.
     void SetFlush(std::function<void(std::string_view)> flush);
 
+    // Keeps the tokens of every line in `lexed`, or reads them from it once
+    // it is complete: see CountUnchanged.
+    void UseLexed(LexedText *lexed);
+
 private:
     class State;
     std::unique_ptr<State> state_;
@@ -72,7 +93,9 @@ private:
 std::string Reindent(std::string_view text, const Style &style);
 
 // The counts that re-indenting `text` would give, without the text.
-LineCounts CountUnchanged(std::string_view text, const Style &style);
+// `lexed`, when given, is filled on its first use and read after that;
+// it must always come with the same text.
+LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed = nullptr);
 
 } // namespace windent
 

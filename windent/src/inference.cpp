@@ -64,13 +64,14 @@ private:
         for (const auto &seen : measured_)
             if (seen.first == key)
                 return seen.second;
-        const LineCounts counts = CountUnchanged(text_, key);
+        const LineCounts counts = CountUnchanged(text_, key, &lexed_);
         measured_.emplace_back(key, counts);
         return counts;
     }
     size_t Score(const Style &style) { return Measure(style).unchanged; }
 
     std::string_view text_;
+    LexedText lexed_;  // the sample's tokens, the same under every style
     std::vector<std::pair<Style, LineCounts>> measured_;
     Style best_;
     size_t score_;
