@@ -28,6 +28,25 @@ bool Style::operator==(const Style &o) const
            listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces;
 }
 
+bool SameFields(const Style &a, const Style &b, unsigned f)
+{
+    return (!(f & kFieldIndentWidth) || a.indentWidth == b.indentWidth) && (!(f & kFieldTabs) || a.tabs == b.tabs) &&
+           (!(f & kFieldTabWidth) || a.tabWidth == b.tabWidth) &&
+           (!(f & kFieldNamespace) || a.indentNamespace == b.indentNamespace) &&
+           (!(f & kFieldExternC) || a.indentExternC == b.indentExternC) &&
+           (!(f & kFieldCase) || a.indentCase == b.indentCase) &&
+           (!(f & kFieldAccess) || a.accessOffset == b.accessOffset) &&
+           (!(f & kFieldContinuation) || a.continuation == b.continuation) &&
+           (!(f & kFieldAlign) || a.alignContinuation == b.alignContinuation) &&
+           (!(f & kFieldAlignDeclarations) || a.alignDeclarations == b.alignDeclarations) &&
+           (!(f & kFieldListBody) || a.listContinuation == b.listContinuation) &&
+           (!(f & kFieldFunctionName) || a.functionNameFlat == b.functionNameFlat) &&
+           (!(f & kFieldPreprocessor) || a.keepPreprocessor == b.keepPreprocessor) &&
+           (!(f & kFieldCommentStars) || a.commentStars == b.commentStars) &&
+           (!(f & kFieldGnuBraces) || a.gnuBraces == b.gnuBraces) &&
+           (!(f & kFieldGnuDataBraces) || a.gnuDataBraces == b.gnuDataBraces);
+}
+
 namespace {
 
 // Deeper nesting than this is indented no further, so that the output stays
@@ -158,16 +177,18 @@ Directive DirectiveKind(std::string_view rest)
 class Reindenter::State {
 public:
     explicit State(const Style &style)
-        : style_(style), unit_(style.indentWidth), tabWidth_(style.tabs || style.tabWidth > 0 ? style.TabWidth() : 8),
+        : values_(style), unit_(style.indentWidth), tabWidth_(style.tabs || style.tabWidth > 0 ? style.TabWidth() : 8),
           maxColumn_(std::max(128, kMaxLevels * style.indentWidth))
     {
         scopes_.reserve(kMaxScopes);
         scopes_.emplace_back();
+        // The unit, the tab width and the deepest column come from these.
+        counts.fieldsRead = kFieldIndentWidth | kFieldTabs | kFieldTabWidth;
     }
 
     void Feed(std::string_view text, std::string *out);
     void Finish(std::string *out);
-    LineCounts counts;
+    mutable LineCounts counts;  // mutable for fieldsRead
 
 private:
     size_t Lines(const char *p, size_t n, bool final);
@@ -198,7 +219,28 @@ private:
     int Columns(std::string_view blanks, int from = 0) const;
     void Indent(int columns, std::string_view original, bool counted);
 
-    const Style style_;
+    // The style is read through these, each noting what it read, and as
+    // late as possible: a setting that no line needs is not read at all.
+    const Style values_;
+    bool Read(unsigned field) const
+    {
+        counts.fieldsRead |= field;
+        return true;
+    }
+    bool Tabs() const { return Read(kFieldTabs) && values_.tabs; }
+    bool IndentNamespace() const { return Read(kFieldNamespace) && values_.indentNamespace; }
+    bool IndentExternC() const { return Read(kFieldExternC) && values_.indentExternC; }
+    bool IndentCase() const { return Read(kFieldCase) && values_.indentCase; }
+    int AccessOffset() const { return Read(kFieldAccess) ? values_.accessOffset : 0; }
+    int Continuation() const { return Read(kFieldContinuation) ? values_.Continuation() : 0; }
+    bool AlignContinuation() const { return Read(kFieldAlign) && values_.alignContinuation; }
+    bool AlignDeclarations() const { return Read(kFieldAlignDeclarations) && values_.alignDeclarations; }
+    bool ListContinuation() const { return Read(kFieldListBody) && values_.listContinuation; }
+    bool FunctionNameFlat() const { return Read(kFieldFunctionName) && values_.functionNameFlat; }
+    bool KeepPreprocessor() const { return Read(kFieldPreprocessor) && values_.keepPreprocessor; }
+    int CommentStars() const { return Read(kFieldCommentStars) ? values_.commentStars : 0; }
+    bool GnuBraces() const { return Read(kFieldGnuBraces) && values_.gnuBraces; }
+    bool GnuDataBraces() const { return Read(kFieldGnuDataBraces) && values_.gnuDataBraces; }
     const int unit_;
     const int tabWidth_;
     const int maxColumn_;
@@ -305,7 +347,7 @@ void Reindenter::State::Indent(int columns, std::string_view original, bool coun
 {
     columns = Clamp(columns);
     size_t tabs = 0;
-    if (style_.tabs) {
+    if (Tabs()) {
         tabs = static_cast<size_t>(columns / tabWidth_);
         columns %= tabWidth_;
     }
@@ -343,12 +385,13 @@ int Reindenter::State::ElseColumn(const Scope &s) const
 // "static int\nname(void)", stays at its level.
 bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start) const
 {
-    if (!style_.functionNameFlat || !s.topLevel || s.kind != ScopeKind::Code || s.bodyCount > 0)
+    if (!s.topLevel || s.kind != ScopeKind::Code || s.bodyCount > 0)
         return false;
     if (s.sawAssign || s.sawTopParen)
         return false;
-    return start.t0 == Tok::Word || start.t0 == Tok::Operator || start.t0 == Tok::Star || start.t0 == Tok::Amp ||
-           start.t0 == Tok::Tilde || start.t0 == Tok::Scope;
+    return (start.t0 == Tok::Word || start.t0 == Tok::Operator || start.t0 == Tok::Star || start.t0 == Tok::Amp ||
+            start.t0 == Tok::Tilde || start.t0 == Tok::Scope) &&
+           FunctionNameFlat();
 }
 
 // The column of a line from the state before it and its first tokens.
@@ -364,13 +407,13 @@ int Reindenter::State::Column(const LineStart &start) const
         return s.closeColumn;
     if (t0 == Tok::LBrace && s.parens == 0) {
         if (s.afterCaseLabel)
-            return s.labelColumn + (style_.gnuBraces ? unit_ : 0);  // a case's block
+            return s.labelColumn + (GnuBraces() ? unit_ : 0);  // a case's block
         if (s.justIntroduced && s.bodyCount > 0)
-            return StatementColumn(s) - unit_ + (style_.gnuBraces ? unit_ : 0);
+            return StatementColumn(s) - unit_ + (GnuBraces() ? unit_ : 0);
         // Some GNU code also moves in the braces of a structure or an
         // initialiser at file level, though never a function's.
-        const bool gnuData = style_.gnuDataBraces && s.topLevel && s.inStatement && !s.sawTopParen &&
-                             (s.sawClassKey || s.sawEnum || s.sawAssign);
+        const bool gnuData = s.topLevel && s.inStatement && !s.sawTopParen &&
+                             (s.sawClassKey || s.sawEnum || s.sawAssign) && GnuDataBraces();
         return StatementColumn(s) + (gnuData ? unit_ : 0);
     }
     if (s.inStatement) {
@@ -381,7 +424,7 @@ int Reindenter::State::Column(const LineStart &start) const
             return StatementColumn(s);
         if (s.initColumn >= 0 && start.t0 != Tok::Colon)
             return s.initColumn;
-        return StatementColumn(s) + style_.Continuation();
+        return StatementColumn(s) + Continuation();
     }
     if (t0 == Tok::Else)
         return ElseColumn(s);
@@ -483,7 +526,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
         child.kind = child.ownerBody.isSwitch ? ScopeKind::Switch : ScopeKind::Code;
         --s.bodyCount;
         s.justIntroduced = false;
-        brace = firstOnLine ? lineColumn : s.startColumn + (style_.gnuBraces ? unit_ : 0);
+        brace = firstOnLine ? lineColumn : s.startColumn + (GnuBraces() ? unit_ : 0);
     } else {
         brace = firstOnLine || !s.inStatement || s.parens > 0 ? lineColumn : s.startColumn;
         if (s.kind == ScopeKind::List || (s.sawEnum && !s.sawTopParen) || p == Tok::Assign || p == Tok::Comma ||
@@ -498,25 +541,27 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
             child.endsParentStatement = s.parens == 0 && !s.sawAssign;
             if (s.parens == 0 && s.sawNamespace) {
                 child.topLevel = true;
-                indentBody = style_.indentNamespace;
+                indentBody = IndentNamespace();
             } else if (s.parens == 0 && s.externLiteral) {
                 child.topLevel = true;
-                indentBody = style_.indentExternC;
+                indentBody = IndentExternC();
             }
         }
     }
     brace = Clamp(brace);
     child.closeColumn = brace;
-    child.alignBase = style_.alignContinuation && child.kind == ScopeKind::List;
+    child.alignBase = child.kind == ScopeKind::List && AlignContinuation();
     if (child.kind == ScopeKind::Switch) {
-        child.labelColumn = Clamp(brace + (style_.indentCase ? unit_ : 0));
+        child.labelColumn = Clamp(brace + (IndentCase() ? unit_ : 0));
         child.base = Clamp(child.labelColumn + unit_);
     } else {
         int body = indentBody ? unit_ : 0;
-        if (child.kind == ScopeKind::List && style_.listContinuation && s.kind != ScopeKind::List)
-            body = style_.Continuation();
+        if (child.kind == ScopeKind::List && s.kind != ScopeKind::List && ListContinuation())
+            body = Continuation();
         child.base = Clamp(brace + body);
-        child.labelColumn = Clamp(brace + style_.accessOffset);
+        // Only a class's access specifiers use it.
+        if (child.kind == ScopeKind::Class)
+            child.labelColumn = Clamp(brace + AccessOffset());
     }
     if (!s.inStatement && !child.isBodyBlock) {
         s.inStatement = true;  // a block on its own is a statement
@@ -632,9 +677,9 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             }
         }
         if (s.parens < kParenSlots) {
-            s.parenColumn[s.parens] = Clamp(lineColumn + style_.Continuation());
+            s.parenColumn[s.parens] = Clamp(lineColumn + Continuation());
             const bool declaration = s.topLevel || s.kind == ScopeKind::Class;
-            if (style_.alignContinuation && (style_.alignDeclarations || !declaration))
+            if (AlignContinuation() && (!declaration || AlignDeclarations()))
                 s.alignSlot = s.parens;
         }
         ++s.parens;
@@ -668,8 +713,8 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             break;
         case Tok::Question: s.sawQuestion = true; break;
         case Tok::Colon:
-            if (style_.alignContinuation && s.sawTopParen && !s.sawQuestion && !s.sawClassKey &&
-                s.kind != ScopeKind::Switch && s.initColumn < 0)
+            if (s.sawTopParen && !s.sawQuestion && !s.sawClassKey && s.kind != ScopeKind::Switch &&
+                s.initColumn < 0 && AlignContinuation())
                 s.initPending = true;  // a constructor's initialisers
             if (IsLabelColon(s)) {
                 const bool caseLabel = s.kind == ScopeKind::Switch && (s.first == Tok::Case || s.first == Tok::Default);
@@ -798,7 +843,7 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         const int was = Columns(original);
         const bool star = rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/'));
         if (star && commentColumn_ >= 0) {
-            column = commentColumn_ + style_.commentStars;
+            column = commentColumn_ + CommentStars();
         } else {
             // Nor does any line start left of the text that follows "/* ".
             column = std::max(0, was + commentShift_);
@@ -825,8 +870,9 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         FeedTokens(rest, Column(start));
     } else if (rest[0] == '#' && lexer_.mode == Mode::Code) {
         const int was = Columns(original);
-        column = style_.keepPreprocessor ? was : 0;
-        if (style_.keepPreprocessor) {
+        const bool keep = KeepPreprocessor();
+        column = keep ? was : 0;
+        if (keep) {
             // Only an indented directive is evidence for keeping them.
             ++counts.lines;
             counts.unchanged += was > 0 ? 1 : 0;

@@ -41,12 +41,40 @@ struct Style {
     bool operator!=(const Style &o) const { return !(*this == o); }
 };
 
+// One bit for each of Style's fields, to tell which of them re-indenting
+// a text read.
+enum StyleField : unsigned {
+    kFieldIndentWidth = 1u << 0,
+    kFieldTabs = 1u << 1,
+    kFieldTabWidth = 1u << 2,
+    kFieldNamespace = 1u << 3,
+    kFieldExternC = 1u << 4,
+    kFieldCase = 1u << 5,
+    kFieldAccess = 1u << 6,
+    kFieldContinuation = 1u << 7,
+    kFieldAlign = 1u << 8,
+    kFieldAlignDeclarations = 1u << 9,
+    kFieldListBody = 1u << 10,
+    kFieldFunctionName = 1u << 11,
+    kFieldPreprocessor = 1u << 12,
+    kFieldCommentStars = 1u << 13,
+    kFieldGnuBraces = 1u << 14,
+    kFieldGnuDataBraces = 1u << 15,
+};
+
+// Whether `a` and `b` hold the same values in the fields that `fields` marks.
+bool SameFields(const Style &a, const Style &b, unsigned fields);
+
 // How many of the lines that have content kept their leading blanks.
 struct LineCounts {
     size_t lines = 0;
     size_t unchanged = 0;
     size_t starLines = 0;  // the inner lines of block comments that start with "*"
     size_t starsUnchanged = 0;
+    // The style's fields that the text's lines read (StyleField): under
+    // any style that agrees with this one in them, the text re-indents
+    // the same way.
+    unsigned fieldsRead = 0;
 };
 
 // The tokens of a text's lines, which do not depend on the style: kept

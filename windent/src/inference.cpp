@@ -61,8 +61,10 @@ private:
         Style key = style;
         if (key.continuation == key.indentWidth)
             key.continuation = 0;  // the same amount
+        // A style that differs only in what the text never needed
+        // re-indents it the same way.
         for (const auto &seen : measured_)
-            if (seen.first == key)
+            if (SameFields(seen.first, key, seen.second.fieldsRead))
                 return seen.second;
         const LineCounts counts = CountUnchanged(text_, key, &lexed_);
         measured_.emplace_back(key, counts);
