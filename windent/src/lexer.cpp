@@ -76,10 +76,11 @@ const KeywordTable kKeywordTable;
 // a macro that expands to a loop's head.
 bool IsLoopMacro(const char *p, size_t n)
 {
-    // Look for "each" first: it is rarer in words than "for".
+    // Look for "each" first: it is rarer in words than "for", and its "h"
+    // rarer than its "e".
     for (size_t i = 3; i + 4 <= n; ++i) {
-        if ((p[i] | 0x20) != 'e' || (p[i + 1] | 0x20) != 'a' || (p[i + 2] | 0x20) != 'c' ||
-            (p[i + 3] | 0x20) != 'h')
+        if ((p[i + 3] | 0x20) != 'h' || (p[i] | 0x20) != 'e' || (p[i + 1] | 0x20) != 'a' ||
+            (p[i + 2] | 0x20) != 'c')
             continue;
         const size_t f = p[i - 1] == '_' ? i - 4 : i - 3;
         if (f <= i && f + 3 <= n && (p[f] | 0x20) == 'f' && (p[f + 1] | 0x20) == 'o' && (p[f + 2] | 0x20) == 'r')
@@ -112,7 +113,10 @@ bool IsStringPrefix(std::string_view w) { return w == "u8" || w == "u" || w == "
 // The id and length of the operator at the start of `rest`. Operators of
 // more than one character matter to telling "=", ":", "<" and ">" apart
 // from their longer neighbours.
-Tok Operator(std::string_view rest, size_t *length)
+#if defined(__GNUC__)
+__attribute__((always_inline))  // once for most punctuators: the call costs more than the common case
+#endif
+inline Tok Operator(std::string_view rest, size_t *length)
 {
     const char a = rest[0];
     const char b = rest.size() > 1 ? rest[1] : '\0';
@@ -264,7 +268,8 @@ size_t LineLexer::Next(Token *out, size_t max)
             Finish();
             return count;
         }
-        switch (state_.mode) {
+        // Most tokens are read in code: one well-predicted test for them.
+        if (state_.mode != Mode::Code) switch (state_.mode) {
         case Mode::BlockComment: {
             seenAnything_ = true;
             const size_t end = line.find("*/", i);
