@@ -275,6 +275,9 @@ public:
 
 private:
     std::string *out_ = nullptr;
+    // The line's own leading blanks stay: they go out with its text, in
+    // one append.
+    bool keptBlanks_ = false;
 };
 
 // The tokens of the line being read: lexed (and kept, when asked), or
@@ -358,6 +361,10 @@ void Reindenter::State::Indent(int columns, std::string_view original, bool coun
         for (size_t i = 0; same && i < original.size(); ++i)
             same = original[i] == (i < tabs ? '\t' : ' ');
         counts.unchanged += same ? 1 : 0;
+        if (same) {
+            keptBlanks_ = true;
+            return;
+        }
     }
     if (!out_)
         return;
@@ -827,15 +834,14 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
     const std::string_view original = whole.substr(0, blanks);
     int column = 0;  // where the line's text begins in the output
     if (keepWhole) {
-        if (out_)
-            out_->append(original.data(), original.size());
+        keptBlanks_ = true;
         column = Columns(original);
         FeedTokens(rest, StatementColumn(scopes_.back()));
     } else if (!hasContent) {
         // A blank line keeps only its line end, unless that would make a
         // "\r" that ended the line before and its own "\n" one line end.
-        if (afterLoneReturn_ && end == "\n" && rest.empty() && out_)
-            out_->append(original.data(), original.size());
+        if (afterLoneReturn_ && end == "\n" && rest.empty())
+            keptBlanks_ = true;
         FeedTokens(rest, 0);
     } else if (inComment) {
         // An inner line that starts with a star goes under the star that
@@ -856,8 +862,7 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
             counts.starsUnchanged += column == was ? 1 : 0;
         }
         if (column == was) {
-            if (out_)
-                out_->append(original.data(), original.size());
+            keptBlanks_ = true;
         } else {
             Indent(column, std::string_view(), false);
         }
@@ -876,8 +881,7 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
             // Only an indented directive is evidence for keeping them.
             ++counts.lines;
             counts.unchanged += was > 0 ? 1 : 0;
-            if (out_)
-                out_->append(original.data(), original.size());
+            keptBlanks_ = true;
         } else {
             Indent(0, original, true);
         }
@@ -898,16 +902,18 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
                 commentText_ = Clamp(Columns(rest.substr(0, text), column));
         }
     }
+    const std::string_view text = keptBlanks_ ? std::string_view(original.data(), blanks + rest.size()) : rest;
+    keptBlanks_ = false;
     if (out_) {
-        if (flush_ && rest.size() >= kFlushAt) {
+        if (flush_ && text.size() >= kFlushAt) {
             flush_(*out_);
             out_->clear();
-            flush_(rest);
+            flush_(text);
             out_->append(end.data(), end.size());
-        } else if (rest.data() + rest.size() == end.data()) {
-            out_->append(rest.data(), rest.size() + end.size());  // side by side in the input
+        } else if (text.data() + text.size() == end.data()) {
+            out_->append(text.data(), text.size() + end.size());  // side by side in the input
         } else {
-            out_->append(rest.data(), rest.size());
+            out_->append(text.data(), text.size());
             out_->append(end.data(), end.size());
         }
         if (flush_ && out_->size() >= kFlushAt) {
