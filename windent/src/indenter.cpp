@@ -291,11 +291,12 @@ public:
     {
         LexedText *lexed = state_.lexed_;
         if (lexed && lexed->complete && state_.lexedLine_ < lexed->lineEnds.size()) {
-            const size_t end = lexed->lineEnds[state_.lexedLine_];
-            size_t &cursor = state_.lexedCursor_;
-            size_t count = 0;
-            for (; count < max && cursor < end; ++count, ++cursor)
-                out[count] = Token{lexed->tokens[cursor].id, lexed->tokens[cursor].offset};
+            const size_t cursor = state_.lexedCursor_;
+            const size_t count = std::min(max, lexed->lineEnds[state_.lexedLine_] - cursor);
+            const LexedText::Compact *from = lexed->tokens.data() + cursor;
+            for (size_t i = 0; i < count; ++i)
+                out[i] = Token{from[i].id, from[i].offset};
+            state_.lexedCursor_ = cursor + count;
             if (count == 0)
                 state_.lexer_ = lexed->after[state_.lexedLine_++];
             return count;
