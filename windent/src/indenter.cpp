@@ -970,8 +970,15 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
 {
     const bool hasReturn = std::memchr(p, '\r', n) != nullptr;
     size_t i = 0;
+    // The first "\n" at or after i, looked for again only once passed, so
+    // that lines ended by "\r" alone do not each search the rest.
+    const char *newline = nullptr;
+    bool looked = false;
     while (i < n) {
-        const char *newline = static_cast<const char *>(std::memchr(p + i, '\n', n - i));
+        if (!looked || (newline && newline < p + i)) {
+            newline = static_cast<const char *>(std::memchr(p + i, '\n', n - i));
+            looked = true;
+        }
         size_t lineEnd = newline ? static_cast<size_t>(newline - p) : n;
         size_t endLength = newline ? 1 : 0;
         if (hasReturn) {
