@@ -298,7 +298,7 @@ public:
                 out[i] = Token{from[i].id, from[i].offset};
             state_.lexedCursor_ = cursor + count;
             if (count == 0)
-                state_.lexer_ = lexed->after[state_.lexedLine_++];
+                state_.lexer_ = lexed->states[lexed->lineStates[state_.lexedLine_++]];
             return count;
         }
         const size_t got = lexer_.Next(out, max);
@@ -307,7 +307,11 @@ public:
                 lexed->tokens.push_back(LexedText::Compact{static_cast<uint32_t>(out[i].offset), out[i].id});
             if (got == 0) {
                 lexed->lineEnds.push_back(static_cast<uint32_t>(lexed->tokens.size()));
-                lexed->after.push_back(state_.lexer_);
+                // Most lines end in the state the line before ended in.
+                if (lexed->states.empty() ||
+                    std::memcmp(&lexed->states.back(), &state_.lexer_, sizeof(LexerState)) != 0)
+                    lexed->states.push_back(state_.lexer_);
+                lexed->lineStates.push_back(static_cast<uint32_t>(lexed->states.size() - 1));
             }
         }
         return got;

@@ -87,7 +87,8 @@ struct LexedText {
     };
     std::vector<Compact> tokens;
     std::vector<uint32_t> lineEnds;    // for each line, the index after its last token
-    std::vector<LexerState> after;     // the lexer's state after each line
+    std::vector<uint32_t> lineStates;  // for each line, the index in `states` of the state after it
+    std::vector<LexerState> states;    // the lexer's states after lines, each kept once in a row
     bool complete = false;
 };
 
