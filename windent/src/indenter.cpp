@@ -275,6 +275,11 @@ public:
 
 private:
     std::string *out_ = nullptr;
+    // Whether the innermost scope may have an alignment waiting for the
+    // next token (alignSlot, alignBase, initPending): set wherever one is
+    // set or another scope becomes the innermost, so that most tokens
+    // test one value instead of three.
+    bool alignWaiting_ = false;
     // The line's own leading blanks stay: they go out with its text, in
     // one append.
     bool keptBlanks_ = false;
@@ -581,6 +586,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
         s.startColumn = lineColumn;
     }
     scopes_.push_back(child);
+    alignWaiting_ = true;
 }
 
 void Reindenter::State::CloseBrace()
@@ -595,6 +601,7 @@ void Reindenter::State::CloseBrace()
     const Body owner = scopes_.back().ownerBody;
     const bool ends = scopes_.back().endsParentStatement;
     scopes_.pop_back();
+    alignWaiting_ = true;
     Scope &s = scopes_.back();
     s.previous = Tok::RBrace;
     if (isBodyBlock) {
@@ -624,7 +631,8 @@ __attribute__((always_inline))  // once for each token: the call costs more than
 inline void Reindenter::State::Feed(Token token, std::string_view rest, int lineColumn, bool firstOnLine)
 {
     const Tok t = token.id;
-    if (overflow_ == 0) {
+    if (alignWaiting_ && overflow_ == 0) {
+        alignWaiting_ = false;  // the innermost scope's are taken below
         // What follows an open parenthesis or list brace on its line is
         // where the lines inside it go.
         Scope &top = scopes_.back();
@@ -691,8 +699,10 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         if (s.parens < kParenSlots) {
             s.parenColumn[s.parens] = Clamp(lineColumn + Continuation());
             const bool declaration = s.topLevel || s.kind == ScopeKind::Class;
-            if (AlignContinuation() && (!declaration || AlignDeclarations()))
+            if (AlignContinuation() && (!declaration || AlignDeclarations())) {
                 s.alignSlot = s.parens;
+                alignWaiting_ = true;
+            }
         }
         ++s.parens;
         if (angle)
@@ -726,8 +736,10 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         case Tok::Question: s.sawQuestion = true; break;
         case Tok::Colon:
             if (s.sawTopParen && !s.sawQuestion && !s.sawClassKey && s.kind != ScopeKind::Switch &&
-                s.initColumn < 0 && AlignContinuation())
+                s.initColumn < 0 && AlignContinuation()) {
                 s.initPending = true;  // a constructor's initialisers
+                alignWaiting_ = true;
+            }
             if (IsLabelColon(s)) {
                 const bool caseLabel = s.kind == ScopeKind::Switch && (s.first == Tok::Case || s.first == Tok::Default);
                 ResetStatement(s);
@@ -796,6 +808,7 @@ void Reindenter::State::Preprocessor(std::string_view rest)
             while (scopes_.size() < c.depth)
                 scopes_.push_back(c.top);
             scopes_.back() = c.top;
+            alignWaiting_ = true;
             overflow_ = c.overflow;
         }
         break;
