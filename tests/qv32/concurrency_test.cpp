@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "flatten.h"
 #include "installed_qv32.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +47,7 @@ TEST(Concurrency, RunsInOneFolderTakeTurnsAndEveryFileComesOutRight)
             ASSERT_GT(runs[i], 0);
             EXPECT_EQ(WaitFor(runs[i]), 0) << ReadFile(logs / ("run" + std::to_string(i) + ".err"));
             const std::string result = ReadFile("file" + std::to_string(i) + ".c");
-            EXPECT_TRUE(result == Flattened(texts[i])) << "the file holds another text, a mixture, or a part";
+            EXPECT_TRUE(result == Flatten(texts[i])) << "the file holds another text, a mixture, or a part";
             const std::string err = ReadFile(logs / ("run" + std::to_string(i) + ".err"));
             EXPECT_TRUE(err.empty() || err.find("qv32: waiting for another run in ") == 0) << err;
         }

@@ -67,19 +67,6 @@ std::set<std::string> InstalledQv32::LeftBesides(std::set<std::string> expected)
     return left;
 }
 
-std::string Flattened(const std::string &text)
-{
-    std::string out;
-    bool lineStart = true;
-    for (char c : text) {
-        if (lineStart && (c == ' ' || c == '\t'))
-            continue;
-        lineStart = c == '\n';
-        out += c;
-    }
-    return out;
-}
-
 int WaitFor(pid_t pid)
 {
     int status = 0;

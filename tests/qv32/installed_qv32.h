@@ -35,8 +35,6 @@ private:
     std::filesystem::path folder_;
 };
 
-// What `flatten`, the fixture's default, makes of a text.
-std::string Flattened(const std::string &text);
 // The exit status of a started program, as a shell reports it.
 int WaitFor(pid_t pid);
 
