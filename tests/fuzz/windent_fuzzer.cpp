@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     style.functionNameFlat = (data[1] & 2) != 0;
     style.alignDeclarations = (data[1] & 4) != 0;
     style.tabWidth = (data[1] >> 3) & 15;
+    style.keepContinued = (data[1] & 128) != 0;
     style.accessOffset = static_cast<int>(data[2] & 7) - 3;
     style.continuation = (data[2] >> 3) & 15;
     style.commentStars = (data[2] >> 7) & 1;

@@ -80,6 +80,7 @@ TEST_F(WindentProgram, FailsWithAMessageThatNamesTheFileAndTheReason)
         {{"--tabs=yes", "in.c", "out.c"}, 2, "windent: option --tabs takes no value\n"},
         {{"--frob", "in.c", "out.c"}, 2, "windent: unknown option --frob\n"},
         {{"--like", "missing.c", "in.c", "out.c"}, 1, "windent: missing.c: cannot read: No such file or directory\n"},
+        {{"--like", "folder", "in.c", "out.c"}, 1, "windent: folder: holds no C or C++ file\n"},
         {{"--print-style"}, 2, "windent: INPUT is needed\n"},
         {{"--print-style", "in.c", "out.c"}, 2, "windent: --print-style takes only INPUT\n"},
     };
@@ -116,7 +117,7 @@ const char kHouseStyleBroken[] =
     "class A {\n"
     "public:\n"
     "  int f(int a,\n"
-    "    int b) {\n"
+    "     int b) {\n"
     "    switch (a) {\n"
     "      case 1:\n"
     "      return b;\n"
@@ -148,6 +149,46 @@ TEST_F(WindentProgram, LikeTakesTheStyleFromAnotherFile)
     const ProgramRun run = Windent({"--like", "house.cc", "-", "-"}, stripped);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kHouseStyle);
+}
+
+// Each model shows one setting: the first a switch, the second a call
+// lined up under its parenthesis.
+const char kModelSwitch[] = "int f(int a) {\n  switch (a) {\n  case 1:\n    return 2;\n  }\n  return 0;\n}\n";
+const char kModelCall[] = "int g(int a) {\n  return call(a,\n              a + 1);\n}\n";
+const char kNewFile[] = "int h(int a) {\nswitch (a) {\ncase 1:\nreturn call(a,\na);\n}\nreturn 0;\n}\n";
+const char kNewFileInTheirStyle[] =
+    "int h(int a) {\n  switch (a) {\n  case 1:\n    return call(a,\n                a);\n  }\n  return 0;\n}\n";
+
+TEST_F(WindentProgram, LikeTakesTheStyleFromAllItsModelsTogether)
+{
+    WriteFile("switch.c", kModelSwitch);
+    WriteFile("call.c", kModelCall);
+    EXPECT_NE(Windent({"--like", "switch.c", "-", "-"}, kNewFile).out, kNewFileInTheirStyle);
+    EXPECT_NE(Windent({"--like", "call.c", "-", "-"}, kNewFile).out, kNewFileInTheirStyle);
+    const ProgramRun run = Windent({"--like", "switch.c", "--like=call.c", "-", "-"}, kNewFile);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kNewFileInTheirStyle);
+}
+
+TEST_F(WindentProgram, LikeAFolderReadsItsOwnCAndCppFilesButNotTheInput)
+{
+    fs::create_directories("src/old");
+    WriteFile("src/switch.c", kModelSwitch);
+    WriteFile("src/call.C", kModelCall);
+    // Neither a file of another kind nor a subfolder's file is a model.
+    WriteFile("src/notes.txt", "int f() {\n        return 0;\n}\n");
+    WriteFile("src/old/eight.c", "int f() {\n        return 0;\n}\n");
+    // The input, in a style of its own, is in the folder too.
+    std::string input;
+    for (int i = 0; i < 5; ++i)
+        input += "int h(int a) {\n    switch (a) {\n        case 1:\n            return 1;\n    }\n}\n";
+    WriteFile("src/new.c", input);
+    const ProgramRun run = Windent({"--like", "src", "src/new.c", "-"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (int i = 0; i < 5; ++i)
+        expected += "int h(int a) {\n  switch (a) {\n  case 1:\n    return 1;\n  }\n}\n";
+    EXPECT_EQ(run.out, expected);
 }
 
 TEST_F(WindentProgram, PrintsTheStyleAsAProfileThatGivesTheSameResult)

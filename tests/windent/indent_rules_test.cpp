@@ -206,6 +206,30 @@ const Fixture kFixtures[] = {
          style.gnuDataBraces = true;
          return style;
      }()},
+    // The first call's second line is under a token of the line before and
+    // the condition's under one level; the second call's lines sit where
+    // nothing lines up, and the last line is no deeper than its statement.
+    {"ContinuedLineLinedUpKeepsItsColumn",
+     "void f() {\n    x = call(a,\n             b) +\n        c;\n    if (a &&\n        b)\n        g();\n"
+     "    y = call(a,\n           b,\n      c);\n    z = a +\n    b;\n}\n",
+     "void f() {\n    x = call(a,\n             b) +\n        c;\n    if (a &&\n        b)\n        g();\n"
+     "    y = call(a,\n        b,\n        c);\n    z = a +\n        b;\n}\n"},
+    {"ContinuedLinesComputedWhenAsked",
+     "void f() {\n    x = call(a,\n             b) +\n        c;\n}\n",
+     "void f() {\n    x = call(a,\n        b) +\n        c;\n}\n",
+     With(&windent::Style::keepContinued, false)},
+    {"FileLevelInitialiserTextKeptAtItsLevel",
+     "static const char usage[] =\n\"a\"\n\"b\";\nint x =\n1;\n",
+     "static const char usage[] =\n\"a\"\n\"b\";\nint x =\n    1;\n"},
+    // The opener stands out so that the code inside lines up with the code
+    // around it; a comment that does not line up goes to the code's column.
+    {"CommentedOutCodeStaysLinedUp",
+     "int a[] = {\n    1,\n  /*2,*/\n    3,\n /*three*/\n};\n",
+     "int a[] = {\n    1,\n  /*2,*/\n    3,\n    /*three*/\n};\n"},
+    {"LoopLikeNameAtFileLevelIsAFunction",
+     "size_t\nhash_do_for_each (int a)\n{\nreturn a;\n}\n",
+     "size_t\nhash_do_for_each (int a)\n{\n  return a;\n}\n",
+     With(&windent::Style::gnuBraces, true, 2)},
     {"LevelsOfSpacesWithTabsForEachEightColumns",
      "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",
      "void f() {\n    if (a) {\n\tif (b) {\n\t    x();\n\t}\n    }\n}\n", MixedTabs(4)},

@@ -25,7 +25,8 @@ bool Style::operator==(const Style &o) const
            alignContinuation == o.alignContinuation &&
            alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
            keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
-           listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces;
+           listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
+           keepContinued == o.keepContinued;
 }
 
 bool SameFields(const Style &a, const Style &b, unsigned f)
@@ -44,7 +45,8 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldPreprocessor) || a.keepPreprocessor == b.keepPreprocessor) &&
            (!(f & kFieldCommentStars) || a.commentStars == b.commentStars) &&
            (!(f & kFieldGnuBraces) || a.gnuBraces == b.gnuBraces) &&
-           (!(f & kFieldGnuDataBraces) || a.gnuDataBraces == b.gnuDataBraces);
+           (!(f & kFieldGnuDataBraces) || a.gnuDataBraces == b.gnuDataBraces) &&
+           (!(f & kFieldKeepContinued) || a.keepContinued == b.keepContinued);
 }
 
 namespace {
@@ -206,6 +208,8 @@ private:
     int ParenColumn(const Scope &s, int open) const { return s.parenColumn[std::min(open, kParenSlots) - 1]; }
     int Clamp(int column) const { return std::max(0, std::min(column, maxColumn_)); }
     bool FlatContinuation(const Scope &s, const LineStart &start) const;
+    bool ContinuationKept(const Scope &s, const LineStart &start, int was) const;
+    bool CommentedOutCode(std::string_view rest, int was, int column) const;
 
     void Feed(Token token, std::string_view rest, int lineColumn, bool firstOnLine);
     void StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine);
@@ -241,6 +245,7 @@ private:
     int CommentStars() const { return Read(kFieldCommentStars) ? values_.commentStars : 0; }
     bool GnuBraces() const { return Read(kFieldGnuBraces) && values_.gnuBraces; }
     bool GnuDataBraces() const { return Read(kFieldGnuDataBraces) && values_.gnuDataBraces; }
+    bool KeepContinued() const { return Read(kFieldKeepContinued) && values_.keepContinued; }
     const int unit_;
     const int tabWidth_;
     const int maxColumn_;
@@ -253,6 +258,17 @@ private:
     int commentColumn_ = -1;   // of the "/*" that opened the comment, when known
     int commentText_ = -1;     // of the text after it on its line, if any
     bool firstLine_ = true;
+    int previousEnd_ = 0;  // about where the last code line's text ended, in columns
+    // The start of the last code line and where its first tokens begin, for
+    // telling a continued line lined up under one of them.
+    static constexpr size_t kPreviousBytes = 256;
+    static constexpr size_t kPreviousTokens = 32;
+    char previousText_[kPreviousBytes];
+    size_t previousLength_ = 0;
+    int previousColumn_ = 0;
+    uint16_t previousOffsets_[kPreviousTokens];
+    size_t previousTokens_ = 0;
+    bool LinedUp(const Scope &s, int was) const;
     bool afterLoneReturn_ = false;  // the line before ended with a "\r" alone
     // An unfinished line. It grows by a quarter at a time rather than
     // doubling, so that a long line costs little more than its own size.
@@ -411,6 +427,63 @@ bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start)
            FunctionNameFlat();
 }
 
+// How a long call or condition is lined up is more often its author's
+// choice than any rule's: a continued line that already sits deeper than
+// its statement's first line, and not past the end of the line before it,
+// stays where it is. What a rule puts at its statement's level (a closing
+// parenthesis, a function's name) is not a continued line.
+bool Reindenter::State::ContinuationKept(const Scope &s, const LineStart &start, int was) const
+{
+    if (start.empty || !s.inStatement || overflow_ > 0 || start.t0 == Tok::RBrace ||
+        (start.t0 == Tok::LBrace && s.parens == 0))
+        return false;
+    if (s.parens - start.closers <= 0 &&
+        (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start)))
+        return false;
+    // A file-level initialiser's text may go on at the declaration's level.
+    if (was == s.startColumn && s.topLevel && s.sawAssign && s.parens == 0 && start.t0 == Tok::Literal)
+        return KeepContinued();
+    return was > s.startColumn && was <= previousEnd_ && KeepContinued() && LinedUp(s, was);
+}
+
+// Code commented out is often kept lined up with the code around it, its
+// comment opener standing out to the left: such a line stays as it is.
+bool Reindenter::State::CommentedOutCode(std::string_view rest, int was, int column) const
+{
+    if (was >= column || rest.size() < 3 || rest[0] != '/' || (rest[1] != '*' && rest[1] != '/'))
+        return false;
+    size_t text = 2;
+    while (text < rest.size() && rest[text] == rest[1])
+        ++text;
+    while (text < rest.size() && (rest[text] == ' ' || rest[text] == '\t'))
+        ++text;
+    return text < rest.size() && Columns(rest.substr(0, text), was) == column && KeepContinued();
+}
+
+// Whether a column lines up with something: one or two levels or
+// continuations from the statement's start, an open parenthesis, or a
+// token of the line before. A line given a stray indentation seldom does,
+// and is put where the settings say.
+bool Reindenter::State::LinedUp(const Scope &s, int was) const
+{
+    const int from = s.startColumn;
+    for (int k = 1; k <= 2; ++k)
+        if (was == from + k * unit_ || was == from + k * Continuation())
+            return true;
+    for (int open = 1; open <= std::min(s.parens, kParenSlots); ++open)
+        if (was == s.parenColumn[open - 1])
+            return true;
+    int column = previousColumn_;
+    size_t at = 0;
+    for (size_t i = 0; i < previousTokens_; ++i) {
+        column = Columns(std::string_view(previousText_ + at, previousOffsets_[i] - at), column);
+        at = previousOffsets_[i];
+        if (column == was)
+            return true;
+    }
+    return false;
+}
+
 // The column of a line from the state before it and its first tokens.
 int Reindenter::State::Column(const LineStart &start) const
 {
@@ -514,7 +587,8 @@ void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, bool fir
     s.justIntroduced = false;
     s.inStatement = true;
     s.first = t;
-    if (t == Tok::If || t == Tok::For || t == Tok::While || t == Tok::Switch || t == Tok::LoopMacro) {
+    // Outside a function a word like hash_do_for_each names a function.
+    if (t == Tok::If || t == Tok::For || t == Tok::While || t == Tok::Switch || (t == Tok::LoopMacro && !s.topLevel)) {
         s.awaitingCondition = true;
         s.conditionKeyword = t;
     }
@@ -968,12 +1042,23 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
         else
             s.macro = Macro::No;
     }
-    const int column = Clamp(Column(start));
     const std::string_view original = whole.substr(0, blanks);
+    int column = Clamp(Column(start));
+    if (s.inStatement && column != Columns(original) && ContinuationKept(s, start, Columns(original)))
+        column = Clamp(Columns(original));
+    else if (start.empty && column != Columns(original) && CommentedOutCode(rest, Columns(original), column))
+        column = Columns(original);
     Indent(column, original, true);
+    previousEnd_ = column + static_cast<int>(std::min<size_t>(rest.size(), static_cast<size_t>(maxColumn_)));
     bool first = true;
+    previousLength_ = std::min(rest.size(), kPreviousBytes);
+    std::memcpy(previousText_, rest.data(), previousLength_);
+    previousColumn_ = column;
+    previousTokens_ = 0;
     while (got > 0) {
         for (size_t i = 0; i < got; ++i) {
+            if (previousTokens_ < kPreviousTokens && batch[i].offset < previousLength_)
+                previousOffsets_[previousTokens_++] = static_cast<uint16_t>(batch[i].offset);
             Feed(batch[i], rest, column, first);
             first = false;
         }

@@ -34,6 +34,9 @@ struct Style {
     int commentStars = 1;           // a block comment's inner "*" this far right of its "/*"
     bool gnuBraces = false;         // a control statement's braces half-way: a level in, the body another
     bool gnuDataBraces = false;     // a file-level structure's or initialiser's braces too
+    // A continued line already deeper than its statement's first line,
+    // and not past the end of the line before it, keeps its column.
+    bool keepContinued = true;
 
     int TabWidth() const { return tabWidth > 0 ? tabWidth : indentWidth; }
     int Continuation() const { return continuation > 0 ? continuation : indentWidth; }
@@ -60,6 +63,7 @@ enum StyleField : unsigned {
     kFieldCommentStars = 1u << 13,
     kFieldGnuBraces = 1u << 14,
     kFieldGnuDataBraces = 1u << 15,
+    kFieldKeepContinued = 1u << 16,
 };
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.

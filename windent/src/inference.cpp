@@ -1,5 +1,6 @@
 #include "inference.h"
 
+#include <utility>
 #include <vector>
 
 #include "options.h"
@@ -23,7 +24,8 @@ std::string_view CompleteLines(std::string_view sample, bool whole)
 
 class Search {
 public:
-    Search(std::string_view text, const Style &start, unsigned fixed) : text_(text), best_(start), fixed_(fixed)
+    Search(std::vector<std::string_view> texts, const Style &start, unsigned fixed)
+        : texts_(std::move(texts)), lexed_(texts_.size()), best_(start), fixed_(fixed)
     {
         score_ = Score(best_);
     }
@@ -61,19 +63,30 @@ private:
         Style key = style;
         if (key.continuation == key.indentWidth)
             key.continuation = 0;  // the same amount
+        // The evidence is how many lines the settings would put where they
+        // are, not how many a kept continued line leaves alone.
+        key.keepContinued = false;
         // A style that differs only in what the text never needed
         // re-indents it the same way.
         for (const auto &seen : measured_)
             if (SameFields(seen.first, key, seen.second.fieldsRead))
                 return seen.second;
-        const LineCounts counts = CountUnchanged(text_, key, &lexed_);
+        LineCounts counts;
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            const LineCounts one = CountUnchanged(texts_[i], key, &lexed_[i]);
+            counts.lines += one.lines;
+            counts.unchanged += one.unchanged;
+            counts.starLines += one.starLines;
+            counts.starsUnchanged += one.starsUnchanged;
+            counts.fieldsRead |= one.fieldsRead;
+        }
         measured_.emplace_back(key, counts);
         return counts;
     }
     size_t Score(const Style &style) { return Measure(style).unchanged; }
 
-    std::string_view text_;
-    LexedText lexed_;  // the sample's tokens, the same under every style
+    std::vector<std::string_view> texts_;
+    std::vector<LexedText> lexed_;  // each text's tokens, the same under every style
     std::vector<std::pair<Style, LineCounts>> measured_;
     Style best_;
     size_t score_;
@@ -89,9 +102,8 @@ struct UnitEvidence {
     size_t spaceLines = 0;
 };
 
-UnitEvidence GatherUnitEvidence(std::string_view text)
+void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
 {
-    UnitEvidence e;
     int openerColumn = -1;  // of the line before, when it ended with "{"
     size_t i = 0;
     while (i < text.size()) {
@@ -120,7 +132,6 @@ UnitEvidence GatherUnitEvidence(std::string_view text)
             ++e.deltas[column - openerColumn];
         openerColumn = line[last] == '{' && first != '#' ? column : -1;
     }
-    return e;
 }
 
 void TryUnits(Search &search, const UnitEvidence &e)
@@ -253,14 +264,23 @@ void TryDimensions(Search &search)
 
 Style InferStyle(std::string_view sample, bool whole, const Style &given, unsigned fixed)
 {
+    return InferStyle(std::vector<Sample>{{sample, whole}}, given, fixed);
+}
+
+Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigned fixed)
+{
     const unsigned all = kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase |
                          kSetAccess | kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor |
                          kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces;
     if ((fixed & all) == all)
         return given;  // nothing left to find
-    const std::string_view text = CompleteLines(sample, whole);
-    Search search(text, given, fixed);
-    const UnitEvidence evidence = GatherUnitEvidence(text);
+    std::vector<std::string_view> texts;
+    UnitEvidence evidence;
+    for (const Sample &sample : samples) {
+        texts.push_back(CompleteLines(sample.text, sample.whole));
+        GatherUnitEvidence(texts.back(), evidence);
+    }
+    Search search(std::move(texts), given, fixed);
     // Each dimension is chosen with the others at their best so far; a
     // second round settles the ones whose evidence depended on the rest.
     for (int round = 0; round < 2; ++round) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "indenter.h"
 
@@ -18,6 +19,17 @@ const size_t kSampleSize = 256 * 1024;
 // marks; they are kept, and the others are chosen around them. A text
 // with no evidence for a dimension keeps the value in `given`.
 Style InferStyle(std::string_view sample, bool whole, const Style &given, unsigned fixed);
+
+// The start of one text, or all of it when `whole`.
+struct Sample {
+    std::string_view text;
+    bool whole = false;
+};
+
+// The style that most lines of all the samples follow together, each
+// sample read as a text of its own: several files of a project tell more
+// than one, which may lack a switch, a wrapped call or a namespace.
+Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigned fixed);
 
 } // namespace windent
 

@@ -4,6 +4,7 @@
 // The input is read in pieces: first a bounded sample, which decides the
 // style before any output exists, then the rest, re-indented as it comes,
 // so that memory stays bounded whatever the size of the input.
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "fileio.h"
 #include "indenter.h"
 #include "inference.h"
+#include "like_files.h"
 #include "options.h"
 #include "recognise.h"
 
@@ -53,6 +55,27 @@ bool ReadSample(fileio::InputStream &in, size_t limit, std::string *text, bool *
     return true;
 }
 
+// The style of the --like files, each read as far as its share of one
+// sample, so that several cost what one does.
+bool InferFromModels(const windent::Options &options, windent::Style *style, std::string *error)
+{
+    std::vector<std::string> files;
+    if (!windent::LikeFiles(options.like, options.files[0], &files, error))
+        return false;
+    const size_t share = std::max(windent::kSampleSize / files.size(), windent::kSampleSize / windent::kMaxLikeFiles);
+    std::vector<std::string> texts(files.size());
+    std::vector<windent::Sample> samples;
+    for (size_t i = 0; i < files.size(); ++i) {
+        fileio::InputStream in;
+        bool ended = false;
+        if (!in.Open(files[i], error) || !ReadSample(in, share, &texts[i], &ended, error))
+            return false;
+        samples.push_back({texts[i], ended});
+    }
+    *style = windent::InferStyle(samples, options.style, options.set);
+    return true;
+}
+
 int Run(const windent::Options &options)
 {
     std::string error;
@@ -76,13 +99,8 @@ int Run(const windent::Options &options)
 
     windent::Style style;
     if (!options.like.empty()) {
-        fileio::InputStream likeIn;
-        std::string likeSample;
-        bool likeEnded = false;
-        if (!likeIn.Open(options.like, &error) ||
-            !ReadSample(likeIn, windent::kSampleSize, &likeSample, &likeEnded, &error))
+        if (!InferFromModels(options, &style, &error))
             return Failure(error);
-        style = windent::InferStyle(likeSample, likeEnded, options.style, options.set);
     } else {
         style = windent::InferStyle(sample, ended, options.style, options.set);
     }

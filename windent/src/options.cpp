@@ -50,7 +50,15 @@ const char kUsage[] =
     "      --gnu-data-braces=yes|no\n"
     "                            the same for a file-level structure's or\n"
     "                            initialiser's braces\n"
-    "      --like=FILE           take the style from FILE instead of INPUT\n"
+    "      --continued-lines=kept|computed\n"
+    "                            a continued line already deeper than its\n"
+    "                            statement's first line, and not past the end\n"
+    "                            of the line before it, keeps its column, or\n"
+    "                            goes where the settings above put it; never\n"
+    "                            inferred (default: kept)\n"
+    "      --like=PATH           take the style from PATH instead of INPUT: a\n"
+    "                            file, or a folder's C and C++ files; given\n"
+    "                            more than once, from all of them together\n"
     "      --print-style         print the style for INPUT as options, as\n"
     "                            .windent could hold them, and exit\n"
     "  -h, --help                show this help and exit\n"
@@ -100,6 +108,7 @@ const Choice kChoices[] = {
     {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},
     {"--gnu-braces", "yes", "no", &Style::gnuBraces, kSetGnuBraces},
     {"--gnu-data-braces", "yes", "no", &Style::gnuDataBraces, kSetGnuDataBraces},
+    {"--continued-lines", "kept", "computed", &Style::keepContinued, kSetKeepContinued},
 };
 
 // A setting that takes a number.
@@ -192,7 +201,7 @@ bool ApplyOptions(const std::vector<std::string> &args, bool allowFiles, Options
         if (arg == "--like" && allowFiles) {
             if (!takeValue("a file"))
                 return false;
-            options->like = value;
+            options->like.push_back(value);
             continue;
         }
         if (hasValue) {

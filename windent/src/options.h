@@ -29,13 +29,14 @@ enum StyleBit : unsigned {
     kSetCommentStars = 1u << 13,
     kSetListBody = 1u << 14,
     kSetGnuDataBraces = 1u << 15,
+    kSetKeepContinued = 1u << 16,
 };
 
 struct Options {
     Style style;
     unsigned set = 0;                // StyleBit: what the profile or the command line fixed
     std::vector<std::string> files;  // INPUT and OUTPUT, "-" for the standard streams
-    std::string like;                // take the style from this file instead of INPUT
+    std::vector<std::string> like;   // take the style from these files or folders instead of INPUT
     bool printStyle = false;
     bool help = false;
     bool version = false;
