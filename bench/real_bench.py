@@ -21,7 +21,8 @@ The measures, each over the code lines of every file of a style:
   like      % of code lines right after re-indenting a copy where every line
             (but those inside literals) lost its indentation, the style coming
             from another file of the same style (`windent --like FILE` when
-            windent has it; otherwise the width and tabs given, marked *)
+            windent has it; otherwise the width and tabs given, marked *), and
+            from a folder of the project's other files (`--like DIR`)
 
 Vim runs headless (vim -Es) with cinoptions chosen by hand per style;
 clang-format with the project's own .clang-format where it has one and an
@@ -254,6 +255,13 @@ def measure_file(tools, corpus, style, files, index, seed, clang_arg):
     stripped = "\n".join(strip_indentation(lines, states))
     given = ["--indent-width", str(width)] + (["--tabs"] if tabs else ["--spaces"])
     like = ["--like", like_path] if tools.has_like else given
+    # The project's other files as a folder of their own, as a user would give them.
+    folder = os.path.join(tools.work, f"like-{style}-{index}")
+    os.makedirs(folder, exist_ok=True)
+    for k, name in enumerate(files):
+        if k != index and not os.path.lexists(os.path.join(folder, name)):
+            os.symlink(os.path.join(corpus, style, name), os.path.join(folder, name))
+    like_folder = ["--like", folder]
 
     counts = {"code": len(codes)}
     failures = {}
@@ -269,6 +277,8 @@ def measure_file(tools, corpus, style, files, index, seed, clang_arg):
     score("windent repaired", tools.windent(broken, []))
     score("windent -w repaired", tools.windent(broken, given))
     score("windent like", tools.windent(stripped, like))
+    if tools.has_like:
+        score("windent folder like", tools.windent(stripped, like_folder))
     if tools.vim:
         score("vim kept", tools.vim_indent(text, vim_settings, suffix))
         score("vim repaired", tools.vim_indent(broken, vim_settings, suffix))
@@ -413,8 +423,9 @@ def main():
           "kept", tools_present, invert=True)
     table("% of code lines right after repairing a fifth given wrong indentation", "repaired", tools_present)
     table(f"% of code lines right on fully stripped files, the style from another file "
-          f"(windent {'--like' if tools.has_like else 'width and tabs given*'})", "like",
-          ["windent" + like_note] + tools_present[2:])
+          f"(windent {'--like FILE' if tools.has_like else 'width and tabs given*'}; folder: --like given a "
+          f"folder of the project's other files)", "like",
+          ["windent" + like_note] + (["windent folder"] if tools.has_like else []) + tools_present[2:])
     if not tools.has_like:
         print("* this windent has no --like; the style's width and tabs were given instead")
 

@@ -230,6 +230,15 @@ const Fixture kFixtures[] = {
      "size_t\nhash_do_for_each (int a)\n{\nreturn a;\n}\n",
      "size_t\nhash_do_for_each (int a)\n{\n  return a;\n}\n",
      With(&windent::Style::gnuBraces, true, 2)},
+    // A string continued in a directive keeps its blanks: they are its text.
+    {"DirectiveContinuedLinesLinedUp",
+     "#if defined(A) && \\\n!defined(B)\nint x;\n#endif\n#if (A || \\\nB) && \\\nC\n#endif\n"
+     "#define F(x) \\\ndo { \\\ng(x); \\\n} while (0)\n#define S \"a \\\nb\"\n",
+     "#if defined(A) && \\\n    !defined(B)\nint x;\n#endif\n#if (A || \\\n     B) && \\\n    C\n#endif\n"
+     "#define F(x) \\\n    do { \\\n        g(x); \\\n    } while (0)\n#define S \"a \\\nb\"\n"},
+    {"DirectiveContinuedLineAlreadyIndentedStays",
+     "#define F(x) \\\n  g(x)\n#define G(x) \\\ng(x)\n",
+     "#define F(x) \\\n  g(x)\n#define G(x) \\\n    g(x)\n"},
     {"LevelsOfSpacesWithTabsForEachEightColumns",
      "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",
      "void f() {\n    if (a) {\n\tif (b) {\n\t    x();\n\t}\n    }\n}\n", MixedTabs(4)},

@@ -269,6 +269,15 @@ private:
     uint16_t previousOffsets_[kPreviousTokens];
     size_t previousTokens_ = 0;
     bool LinedUp(const Scope &s, int was) const;
+    // A directive continued over lines: where its continued lines go.
+    static constexpr int kDirectiveParens = 8;
+    int directiveColumn_ = 0;   // of its "#"
+    int conditionColumn_ = -1;  // of an #if's condition
+    int directiveBraces_ = 0;
+    int directiveParens_ = 0;
+    int directiveParenColumn_[kDirectiveParens] = {};
+    void ScanDirective(std::string_view text, int column, bool first);
+    int DirectiveLineColumn(std::string_view rest) const;
     bool afterLoneReturn_ = false;  // the line before ended with a "\r" alone
     // An unfinished line. It grows by a quarter at a time rather than
     // doubling, so that a long line costs little more than its own size.
@@ -910,7 +919,10 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
             whole.remove_prefix(before + 3);
         }
     }
-    const bool keepWhole = lexer_.continued || lexer_.mode == Mode::RawString || lexer_.mode == Mode::String;
+    // A directive's continued lines are code; a literal's are not.
+    const bool directiveGoesOn = lexer_.continued && lexer_.directive && lexer_.mode == Mode::Code;
+    const bool keepWhole =
+        !directiveGoesOn && (lexer_.continued || lexer_.mode == Mode::RawString || lexer_.mode == Mode::String);
     const bool inComment = lexer_.mode == Mode::BlockComment;
     size_t blanks = 0;
     while (blanks < whole.size() && (whole[blanks] == ' ' || whole[blanks] == '\t'))
@@ -935,6 +947,17 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         if (afterLoneReturn_ && end == "\n" && rest.empty())
             keptBlanks_ = true;
         FeedTokens(rest, 0);
+    } else if (directiveGoesOn) {
+        // Lined up as the directive's text goes on; one already indented
+        // stays, like any continued line that the settings do not judge.
+        const int was = Columns(original);
+        column = was > 0 && KeepContinued() ? was : Clamp(DirectiveLineColumn(rest));
+        if (column == was)
+            keptBlanks_ = true;
+        else
+            Indent(column, std::string_view(), false);
+        ScanDirective(rest, column, false);
+        FeedTokens(rest, column);
     } else if (inComment) {
         // An inner line that starts with a star goes under the star that
         // opened the comment; others move with the comment's first line.
@@ -978,6 +1001,7 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
             Indent(0, original, true);
         }
         Preprocessor(rest);
+        ScanDirective(rest, column, true);
         FeedTokens(rest, column);
     } else {
         column = CodeLine(whole, blanks);
@@ -1014,6 +1038,71 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         }
     }
     afterLoneReturn_ = end == "\r";
+}
+
+// Follows a directive's text far enough to place its continued lines: an
+// #if's condition goes on under its start, inside an open parenthesis
+// under what follows it, and a macro's body a level in, and a level more
+// inside each open brace.
+void Reindenter::State::ScanDirective(std::string_view text, int column, bool first)
+{
+    size_t i = 0;
+    if (first) {
+        directiveColumn_ = column;
+        directiveParens_ = directiveBraces_ = 0;
+        conditionColumn_ = -1;
+        i = 1;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        const size_t word = i;
+        while (i < text.size() && text[i] >= 'a' && text[i] <= 'z')
+            ++i;
+        const std::string_view name = text.substr(word, i - word);
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        if (DirectiveKind(text) != Directive::Other && name != "else" && name != "endif" && i < text.size() &&
+            text[i] != '\\')
+            conditionColumn_ = Clamp(Columns(text.substr(0, i), column));
+    }
+    int at = Columns(text.substr(0, i), column);
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            size_t j = i + 1;
+            while (j < text.size() && text[j] != c)
+                j += text[j] == '\\' ? 2 : 1;
+            at = Columns(text.substr(i, std::min(j + 1, text.size()) - i), at);
+            i = std::min(j, text.size());
+            continue;
+        }
+        if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*'))
+            break;  // a comment: what follows it does not count
+        if (c == '(') {
+            if (directiveParens_ < kDirectiveParens)
+                directiveParenColumn_[directiveParens_] = Clamp(at + 1);
+            ++directiveParens_;
+        } else if (c == ')') {
+            directiveParens_ = std::max(0, directiveParens_ - 1);
+        } else if (c == '{') {
+            ++directiveBraces_;
+        } else if (c == '}') {
+            directiveBraces_ = std::max(0, directiveBraces_ - 1);
+        }
+        if (c == '\t')
+            at = (at / tabWidth_ + 1) * tabWidth_;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++at;
+    }
+}
+
+int Reindenter::State::DirectiveLineColumn(std::string_view rest) const
+{
+    if (directiveParens_ > 0)
+        return directiveParenColumn_[std::min(directiveParens_, kDirectiveParens) - 1];
+    if (conditionColumn_ >= 0)
+        return conditionColumn_;
+    const int braces = directiveBraces_ - (!rest.empty() && rest[0] == '}' ? 1 : 0);
+    return directiveColumn_ + unit_ * (1 + std::max(0, braces));
 }
 
 int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)

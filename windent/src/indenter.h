@@ -1,6 +1,7 @@
 // Re-indents C-family source. Only the blanks at the start of lines change:
 // every other byte, line ends included, is kept, and the lines whose
-// leading blanks belong to a literal or a continued line are kept whole.
+// leading blanks belong to a literal (a raw string, a string or a comment
+// continued with a backslash) are kept whole.
 // The text may come in pieces of any size; memory stays bounded by a
 // constant plus the longest line.
 #ifndef WINDENT_INDENTER_H
