@@ -271,7 +271,7 @@ private:
     bool LinedUp(const Scope &s, int was) const;
     // A directive continued over lines: where its continued lines go.
     static constexpr int kDirectiveParens = 8;
-    int directiveColumn_ = 0;   // of its "#"
+    int directiveColumn_ = 0;   // of its "#", and the blanks after it
     int conditionColumn_ = -1;  // of an #if's condition
     int directiveBraces_ = 0;
     int directiveParens_ = 0;
@@ -1040,10 +1040,11 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
     afterLoneReturn_ = end == "\r";
 }
 
-// Follows a directive's text far enough to place its continued lines: an
-// #if's condition goes on under its start, inside an open parenthesis
+// Follows a directive's text far enough to place its continued lines: a
+// condition goes on where an #if's starts, inside an open parenthesis
 // under what follows it, and a macro's body a level in, and a level more
-// inside each open brace.
+// inside each open brace; both further in by the blanks that nest the
+// directive after its "#".
 void Reindenter::State::ScanDirective(std::string_view text, int column, bool first)
 {
     size_t i = 0;
@@ -1060,9 +1061,13 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
         const std::string_view name = text.substr(word, i - word);
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
+        // Directives nested by blanks after the "#" nest their text too.
+        const int nested = Columns(text.substr(1, word - 1), column + 1) - column - 1;
+        directiveColumn_ = column + nested;
+        // A condition goes on where an #if's would start, #elif's too.
         if (DirectiveKind(text) != Directive::Other && name != "else" && name != "endif" && i < text.size() &&
             text[i] != '\\')
-            conditionColumn_ = Clamp(Columns(text.substr(0, i), column));
+            conditionColumn_ = Clamp(directiveColumn_ + 4);
     }
     int at = Columns(text.substr(0, i), column);
     for (; i < text.size(); ++i) {

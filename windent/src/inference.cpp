@@ -36,11 +36,11 @@ public:
     {
         if (candidate == best_)
             return;
-        const size_t score = Score(candidate);
+        const double score = Score(candidate);
         if (candidate.commentStars != best_.commentStars) {
             // Only comments tell where their stars go.
-            const LineCounts before = Measure(best_);
-            const LineCounts after = Measure(candidate);
+            const LineCounts before = Measure(best_).counts;
+            const LineCounts after = Measure(candidate).counts;
             if (after.starsUnchanged > before.starsUnchanged)
                 best_ = candidate;
             return;
@@ -53,12 +53,17 @@ public:
 
     bool Free(unsigned bits) const { return (fixed_ & bits) == 0; }
     const Style &Best() const { return best_; }
-    size_t BestScore() const { return score_; }
 
 private:
+    struct Measured {
+        Style key;
+        LineCounts counts;  // over all the texts
+        double score;       // each text's share of lines kept, summed
+    };
+
     // Each style is measured once: the rounds and the dimensions' trials
     // meet the same styles again.
-    LineCounts Measure(const Style &style)
+    Measured Measure(const Style &style)
     {
         Style key = style;
         if (key.continuation == key.indentWidth)
@@ -68,28 +73,36 @@ private:
         key.keepContinued = false;
         // A style that differs only in what the text never needed
         // re-indents it the same way.
-        for (const auto &seen : measured_)
-            if (SameFields(seen.first, key, seen.second.fieldsRead))
-                return seen.second;
-        LineCounts counts;
+        for (const Measured &seen : measured_)
+            if (SameFields(seen.key, key, seen.counts.fieldsRead))
+                return seen;
+        Measured m{key, LineCounts(), 0.0};
         for (size_t i = 0; i < texts_.size(); ++i) {
             const LineCounts one = CountUnchanged(texts_[i], key, &lexed_[i]);
-            counts.lines += one.lines;
-            counts.unchanged += one.unchanged;
-            counts.starLines += one.starLines;
-            counts.starsUnchanged += one.starsUnchanged;
-            counts.fieldsRead |= one.fieldsRead;
+            m.counts.lines += one.lines;
+            m.counts.unchanged += one.unchanged;
+            m.counts.starLines += one.starLines;
+            m.counts.starsUnchanged += one.starsUnchanged;
+            m.counts.fieldsRead |= one.fieldsRead;
+            // Each text weighs the same, however long: a project's files
+            // vote, so that one large table cannot outvote the rest. The
+            // weight comes from the first count, so that it is the same
+            // under every style.
+            if (weights_.size() <= i)
+                weights_.push_back(one.lines > 0 ? 1.0 / static_cast<double>(one.lines) : 0.0);
+            m.score += static_cast<double>(one.unchanged) * weights_[i];
         }
-        measured_.emplace_back(key, counts);
-        return counts;
+        measured_.push_back(m);
+        return m;
     }
-    size_t Score(const Style &style) { return Measure(style).unchanged; }
+    double Score(const Style &style) { return Measure(style).score; }
 
     std::vector<std::string_view> texts_;
     std::vector<LexedText> lexed_;  // each text's tokens, the same under every style
-    std::vector<std::pair<Style, LineCounts>> measured_;
+    std::vector<double> weights_;
+    std::vector<Measured> measured_;
     Style best_;
-    size_t score_;
+    double score_;
     unsigned fixed_;
 };
 
