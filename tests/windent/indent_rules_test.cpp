@@ -239,6 +239,18 @@ const Fixture kFixtures[] = {
     {"DirectiveContinuedLineAlreadyIndentedStays",
      "#define F(x) \\\n  g(x)\n#define G(x) \\\ng(x)\n",
      "#define F(x) \\\n  g(x)\n#define G(x) \\\n    g(x)\n"},
+    {"CommentOnTheCaseLabelsColumnHeadsTheNextCase",
+     "void f() {\n    switch (a) {\n    case 1:\n        break;\n    // Errors:\n    case 2:\n        break;\n"
+     "      // stray\n    }\n}\n",
+     "void f() {\n    switch (a) {\n    case 1:\n        break;\n    // Errors:\n    case 2:\n        break;\n"
+     "        // stray\n    }\n}\n",
+     With(&windent::Style::indentCase, false)},
+    // Only the template's own header has angle brackets that nest.
+    {"SpecialisationAfterATemplateHeaderContinues",
+     "template <typename T>\nstruct has<T, void_t<decltype(T::x)>>\n: std::true_type {};\n"
+     "template <class T>\ntemplate <class U>\nvoid A<T>::f(U u,\nint x);\n",
+     "template <typename T>\nstruct has<T, void_t<decltype(T::x)>>\n    : std::true_type {};\n"
+     "template <class T>\ntemplate <class U>\nvoid A<T>::f(U u,\n    int x);\n"},
     {"LevelsOfSpacesWithTabsForEachEightColumns",
      "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",
      "void f() {\n    if (a) {\n\tif (b) {\n\t    x();\n\t}\n    }\n}\n", MixedTabs(4)},

@@ -210,6 +210,7 @@ private:
     bool FlatContinuation(const Scope &s, const LineStart &start) const;
     bool ContinuationKept(const Scope &s, const LineStart &start, int was) const;
     bool CommentedOutCode(std::string_view rest, int was, int column) const;
+    bool CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const;
 
     void Feed(Token token, std::string_view rest, int lineColumn, bool firstOnLine);
     void StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine);
@@ -467,6 +468,15 @@ bool Reindenter::State::CommentedOutCode(std::string_view rest, int was, int col
     while (text < rest.size() && (rest[text] == ' ' || rest[text] == '\t'))
         ++text;
     return text < rest.size() && Columns(rest.substr(0, text), was) == column && KeepContinued();
+}
+
+// A comment at the column of case labels, between statements, heads the
+// next case: "// Errors:" before a group of cases.
+bool Reindenter::State::CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const
+{
+    return s.kind == ScopeKind::Switch && !s.inStatement && overflow_ == 0 &&
+           was == s.labelColumn && rest.size() >= 2 && rest[0] == '/' && (rest[1] == '*' || rest[1] == '/') &&
+           KeepContinued();
 }
 
 // Whether a column lines up with something: one or two levels or
@@ -768,7 +778,10 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
     }
     ++s.tokenCount;
 
-    // A template's header: its angle brackets nest like parentheses.
+    // A template's header: its angle brackets nest like parentheses. A
+    // member template defined outside its class has a second header.
+    if (t == Tok::Template && s.parens == 0)
+        s.isTemplate = true;
     const bool angle = s.isTemplate && s.parens == s.angles &&
                        (t == Tok::Less || (s.angles > 0 && (t == Tok::Greater || t == Tok::Shift)));
     if (t == Tok::LParen || t == Tok::LBracket || (angle && t == Tok::Less)) {
@@ -797,6 +810,9 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         if (angle) {
             s.angles -= closing;
             if (s.angles == 0) {
+                // What follows the header, "struct A<B<C>>" or "f<T>()",
+                // has angle brackets of no account.
+                s.isTemplate = false;
                 s.templateHeaderClosed = true;
                 s.previous = t;
                 return;
@@ -1140,7 +1156,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
     int column = Clamp(Column(start));
     if (s.inStatement && column != Columns(original) && ContinuationKept(s, start, Columns(original)))
         column = Clamp(Columns(original));
-    else if (start.empty && column != Columns(original) && CommentedOutCode(rest, Columns(original), column))
+    else if (start.empty && column != Columns(original) &&
+             (CommentedOutCode(rest, Columns(original), column) || CommentHeadsALabel(s, rest, Columns(original))))
         column = Columns(original);
     Indent(column, original, true);
     previousEnd_ = column + static_cast<int>(std::min<size_t>(rest.size(), static_cast<size_t>(maxColumn_)));
