@@ -184,8 +184,9 @@ public:
     {
         scopes_.reserve(kMaxScopes);
         scopes_.emplace_back();
-        // The unit, the tab width and the deepest column come from these.
-        counts.fieldsRead = kFieldIndentWidth | kFieldTabs | kFieldTabWidth;
+        // The unit, the tab width and the deepest column come from these,
+        // and whether continued lines may stay decides what is remembered.
+        counts.fieldsRead = kFieldIndentWidth | kFieldTabs | kFieldTabWidth | kFieldKeepContinued;
     }
 
     void Feed(std::string_view text, std::string *out);
@@ -264,12 +265,21 @@ private:
     // telling a continued line lined up under one of them.
     static constexpr size_t kPreviousBytes = 256;
     static constexpr size_t kPreviousTokens = 32;
-    char previousText_[kPreviousBytes];
+    char previousCopy_[kPreviousBytes];
+    const char *previousText_ = previousCopy_;  // in the piece being read, or the copy once it ends
     size_t previousLength_ = 0;
+    void KeepPreviousLine()
+    {
+        if (previousText_ != previousCopy_) {
+            std::memcpy(previousCopy_, previousText_, previousLength_);
+            previousText_ = previousCopy_;
+        }
+    }
     int previousColumn_ = 0;
     uint16_t previousOffsets_[kPreviousTokens];
     size_t previousTokens_ = 0;
     bool LinedUp(const Scope &s, int was) const;
+    void RememberLine(std::string_view rest, int column, const Token *batch, size_t got);
     // A directive continued over lines: where its continued lines go.
     static constexpr int kDirectiveParens = 8;
     int directiveColumn_ = 0;   // of its "#", and the blanks after it
@@ -492,6 +502,17 @@ bool Reindenter::State::LinedUp(const Scope &s, int was) const
     for (int open = 1; open <= std::min(s.parens, kParenSlots); ++open)
         if (was == s.parenColumn[open - 1])
             return true;
+    if (was < previousColumn_)
+        return false;
+    bool plain = std::memchr(previousText_, '\t', previousLength_) == nullptr;
+    for (size_t i = 0; plain && i < previousLength_; ++i)
+        plain = static_cast<unsigned char>(previousText_[i]) < 0x80;
+    if (plain) {  // a byte a column
+        for (size_t i = 0; i < previousTokens_; ++i)
+            if (previousColumn_ + previousOffsets_[i] == was)
+                return true;
+        return false;
+    }
     int column = previousColumn_;
     size_t at = 0;
     for (size_t i = 0; i < previousTokens_; ++i) {
@@ -972,8 +993,9 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
             keptBlanks_ = true;
         else
             Indent(column, std::string_view(), false);
-        ScanDirective(rest, column, false);
         FeedTokens(rest, column);
+        if (lexer_.continued)
+            ScanDirective(rest, column, false);
     } else if (inComment) {
         // An inner line that starts with a star goes under the star that
         // opened the comment; others move with the comment's first line.
@@ -1017,8 +1039,9 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
             Indent(0, original, true);
         }
         Preprocessor(rest);
-        ScanDirective(rest, column, true);
         FeedTokens(rest, column);
+        if (lexer_.continued)
+            ScanDirective(rest, column, true);
     } else {
         column = CodeLine(whole, blanks);
     }
@@ -1126,6 +1149,22 @@ int Reindenter::State::DirectiveLineColumn(std::string_view rest) const
     return directiveColumn_ + unit_ * (1 + std::max(0, braces));
 }
 
+// What a continued line may line up with on the line before: the line
+// stays where it is in the input until the piece ends.
+void Reindenter::State::RememberLine(std::string_view rest, int column, const Token *batch, size_t got)
+{
+    previousEnd_ = column + static_cast<int>(std::min<size_t>(rest.size(), static_cast<size_t>(maxColumn_)));
+    previousText_ = rest.data();
+    previousLength_ = std::min(rest.size(), kPreviousBytes);
+    previousColumn_ = column;
+    // The first batch holds the first tokens.
+    previousTokens_ = 0;
+    while (previousTokens_ < std::min(got, kPreviousTokens) && batch[previousTokens_].offset < previousLength_) {
+        previousOffsets_[previousTokens_] = static_cast<uint16_t>(batch[previousTokens_].offset);
+        ++previousTokens_;
+    }
+}
+
 int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
 {
     const std::string_view rest = whole.substr(blanks);
@@ -1154,22 +1193,18 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
     }
     const std::string_view original = whole.substr(0, blanks);
     int column = Clamp(Column(start));
-    if (s.inStatement && column != Columns(original) && ContinuationKept(s, start, Columns(original)))
-        column = Clamp(Columns(original));
-    else if (start.empty && column != Columns(original) &&
-             (CommentedOutCode(rest, Columns(original), column) || CommentHeadsALabel(s, rest, Columns(original))))
-        column = Columns(original);
+    if (values_.keepContinued && (s.inStatement || start.empty)) {
+        const int was = Columns(original);
+        if (column != was && ((s.inStatement && ContinuationKept(s, start, was)) ||
+                              (start.empty && (CommentedOutCode(rest, was, column) || CommentHeadsALabel(s, rest, was)))))
+            column = Clamp(was);
+    }
     Indent(column, original, true);
-    previousEnd_ = column + static_cast<int>(std::min<size_t>(rest.size(), static_cast<size_t>(maxColumn_)));
+    if (values_.keepContinued)
+        RememberLine(rest, column, batch, got);
     bool first = true;
-    previousLength_ = std::min(rest.size(), kPreviousBytes);
-    std::memcpy(previousText_, rest.data(), previousLength_);
-    previousColumn_ = column;
-    previousTokens_ = 0;
     while (got > 0) {
         for (size_t i = 0; i < got; ++i) {
-            if (previousTokens_ < kPreviousTokens && batch[i].offset < previousLength_)
-                previousOffsets_[previousTokens_++] = static_cast<uint16_t>(batch[i].offset);
             Feed(batch[i], rest, column, first);
             first = false;
         }
@@ -1217,6 +1252,7 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
         Line(std::string_view(p + i, lineEnd - i), std::string_view(p + lineEnd, endLength));
         i = lineEnd + endLength;
     }
+    KeepPreviousLine();  // the piece may go before the next line comes
     return i;
 }
 
