@@ -76,4 +76,20 @@ bool LikeFiles(const std::vector<std::string> &paths, const std::string &input, 
     return true;
 }
 
+std::vector<size_t> SampleShares(const std::vector<size_t> &sizes, size_t budget)
+{
+    std::vector<size_t> order(sizes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] < sizes[b]; });
+    std::vector<size_t> shares(sizes.size());
+    size_t left = budget;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t even = left / (order.size() - k);
+        shares[order[k]] = std::min(sizes[order[k]], even);
+        left -= shares[order[k]];
+    }
+    return shares;
+}
+
 } // namespace windent

@@ -19,6 +19,12 @@ const size_t kMaxLikeFiles = 16;
 bool LikeFiles(const std::vector<std::string> &paths, const std::string &input, std::vector<std::string> *files,
                std::string *error);
 
+// How much of each model to read, given how much each holds: a small
+// file is read whole and what it leaves goes to the larger ones, so that
+// the models fill `budget` between them, each getting as even a share as
+// their sizes allow.
+std::vector<size_t> SampleShares(const std::vector<size_t> &sizes, size_t budget);
+
 } // namespace windent
 
 #endif

@@ -62,16 +62,21 @@ bool InferFromModels(const windent::Options &options, windent::Style *style, std
     std::vector<std::string> files;
     if (!windent::LikeFiles(options.like, options.files[0], &files, error))
         return false;
-    const size_t share = std::max(windent::kSampleSize / files.size(), windent::kSampleSize / windent::kMaxLikeFiles);
     std::vector<std::string> texts(files.size());
-    std::vector<windent::Sample> samples;
+    std::vector<size_t> sizes;
+    std::vector<bool> ended;
     for (size_t i = 0; i < files.size(); ++i) {
         fileio::InputStream in;
-        bool ended = false;
-        if (!in.Open(files[i], error) || !ReadSample(in, share, &texts[i], &ended, error))
+        bool whole = false;
+        if (!in.Open(files[i], error) || !ReadSample(in, windent::kSampleSize, &texts[i], &whole, error))
             return false;
-        samples.push_back({texts[i], ended});
+        sizes.push_back(texts[i].size());
+        ended.push_back(whole);
     }
+    const std::vector<size_t> shares = windent::SampleShares(sizes, windent::kSampleSize);
+    std::vector<windent::Sample> samples;
+    for (size_t i = 0; i < files.size(); ++i)
+        samples.push_back({std::string_view(texts[i]).substr(0, shares[i]), ended[i] && shares[i] == sizes[i]});
     *style = windent::InferStyle(samples, options.style, options.set);
     return true;
 }
