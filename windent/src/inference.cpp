@@ -27,28 +27,35 @@ public:
     Search(std::vector<std::string_view> texts, const Style &start, unsigned fixed)
         : texts_(std::move(texts)), lexed_(texts_.size()), best_(start), fixed_(fixed)
     {
-        score_ = Score(best_);
     }
 
-    // Keeps `candidate` when more lines keep their indentation under it;
-    // on a tie the value held so far stays.
+    // Keeps `candidate` when more texts keep more of their lines under it
+    // than fewer (one text: when more of its lines keep their indentation),
+    // each text weighing the same however long, so that one large table
+    // cannot outvote a project's other files; when as many gain as lose,
+    // the share of lines kept decides, and on a tie the value held so far
+    // stays.
     void Try(const Style &candidate)
     {
         if (candidate == best_)
             return;
-        const double score = Score(candidate);
+        const Measured before = Measure(best_);
+        const Measured after = Measure(candidate);
         if (candidate.commentStars != best_.commentStars) {
             // Only comments tell where their stars go.
-            const LineCounts before = Measure(best_).counts;
-            const LineCounts after = Measure(candidate).counts;
-            if (after.starsUnchanged > before.starsUnchanged)
+            if (after.counts.starsUnchanged > before.counts.starsUnchanged)
                 best_ = candidate;
             return;
         }
-        if (score > score_) {
-            score_ = score;
-            best_ = candidate;
+        long votes = 0;
+        double share = 0.0;
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            const long gain = static_cast<long>(after.kept[i]) - static_cast<long>(before.kept[i]);
+            votes += gain > 0 ? 1 : gain < 0 ? -1 : 0;
+            share += static_cast<double>(gain) * weights_[i];
         }
+        if (votes > 0 || (votes == 0 && share > 0.0))
+            best_ = candidate;
     }
 
     bool Free(unsigned bits) const { return (fixed_ & bits) == 0; }
@@ -57,8 +64,8 @@ public:
 private:
     struct Measured {
         Style key;
-        LineCounts counts;  // over all the texts
-        double score;       // each text's share of lines kept, summed
+        LineCounts counts;          // over all the texts
+        std::vector<size_t> kept;   // each text's lines that keep their indentation
     };
 
     // Each style is measured once: the rounds and the dimensions' trials
@@ -76,7 +83,7 @@ private:
         for (const Measured &seen : measured_)
             if (SameFields(seen.key, key, seen.counts.fieldsRead))
                 return seen;
-        Measured m{key, LineCounts(), 0.0};
+        Measured m{key, LineCounts(), {}};
         for (size_t i = 0; i < texts_.size(); ++i) {
             const LineCounts one = CountUnchanged(texts_[i], key, &lexed_[i]);
             m.counts.lines += one.lines;
@@ -84,25 +91,21 @@ private:
             m.counts.starLines += one.starLines;
             m.counts.starsUnchanged += one.starsUnchanged;
             m.counts.fieldsRead |= one.fieldsRead;
-            // Each text weighs the same, however long: a project's files
-            // vote, so that one large table cannot outvote the rest. The
-            // weight comes from the first count, so that it is the same
-            // under every style.
+            // The weight comes from the first count, so that it is the
+            // same under every style.
             if (weights_.size() <= i)
                 weights_.push_back(one.lines > 0 ? 1.0 / static_cast<double>(one.lines) : 0.0);
-            m.score += static_cast<double>(one.unchanged) * weights_[i];
+            m.kept.push_back(one.unchanged);
         }
         measured_.push_back(m);
         return m;
     }
-    double Score(const Style &style) { return Measure(style).score; }
 
     std::vector<std::string_view> texts_;
     std::vector<LexedText> lexed_;  // each text's tokens, the same under every style
     std::vector<double> weights_;
     std::vector<Measured> measured_;
     Style best_;
-    double score_;
     unsigned fixed_;
 };
 
