@@ -274,6 +274,24 @@ void TryDimensions(Search &search)
         }
     }
     TryChoice(search, &Style::listContinuation, kSetListBody);
+    // A namespace's body wrongly indented can pass for continued lines and
+    // initialiser lists that go in by a wider continuation, as in Google's
+    // style: the namespace is tried again with those.
+    if (search.Free(kSetNamespace) && search.Free(kSetContinuation)) {
+        const Style base = search.Best();
+        for (int amount : {2 * unit, 4}) {
+            for (int list = 0; list < 2; ++list) {
+                if (list && !search.Free(kSetListBody))
+                    continue;
+                Style s = base;
+                s.indentNamespace = !s.indentNamespace;
+                s.continuation = amount;
+                if (list)
+                    s.listContinuation = !s.listContinuation;
+                search.Try(s);
+            }
+        }
+    }
 }
 
 } // namespace
