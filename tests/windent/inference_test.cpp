@@ -31,6 +31,12 @@ const Case kCases[] = {
      "namespace a {\nclass B {\n public:\n  B(int x,\n    int y);\n  int f() {\n    switch (x_) {\n"
      "      case 1:\n        return 2;\n    }\n    return 0;\n  }\n};\n}  // namespace a\n",
      "--indent-width=2\n--spaces\n--namespace-body=flat\n--case-labels=indented\n--access-offset=1\n"},
+    // As many lines fit a namespace body indented with a continuation of
+    // one level as fit the flat body with a continuation of four.
+    {"GoogleFlatNamespaceWithWideContinuation",
+     "namespace a {\n\nTEST(A, B) {\n  const int d[4] = {\n      1, 2,\n      3, 4,\n  };\n  EXPECT_EQ(\n"
+     "      f(d),\n      3);\n}\n\n}  // namespace a\n",
+     "--indent-width=2\n--namespace-body=flat\n--continuation=4\n"},
     {"FourSpacesIndentedNamespaces",
      "namespace a {\n    namespace b {\n        class C {\n        public:\n            void f();\n        };\n"
      "    }\n}\n",
