@@ -214,6 +214,11 @@ const Fixture kFixtures[] = {
      "    y = call(a,\n           b,\n      c);\n    z = a +\n    b;\n}\n",
      "void f() {\n    x = call(a,\n             b) +\n        c;\n    if (a &&\n        b)\n        g();\n"
      "    y = call(a,\n        b,\n        c);\n    z = a +\n        b;\n}\n"},
+    // Pasted a level too deep: the call's second line lines up only where
+    // the call's first line goes.
+    {"ContinuedLinesMoveWithTheirStatement",
+     "void f() {\n        if (x) {\n            y = call(a,\n                     b);\n        }\n}\n",
+     "void f() {\n    if (x) {\n        y = call(a,\n                 b);\n    }\n}\n"},
     {"ContinuedLinesComputedWhenAsked",
      "void f() {\n    x = call(a,\n             b) +\n        c;\n}\n",
      "void f() {\n    x = call(a,\n        b) +\n        c;\n}\n",

@@ -101,6 +101,7 @@ struct Scope {
     bool justIntroduced = false;  // a body was just opened and nothing has come yet
     bool afterCaseLabel = false;  // a case label was just read and nothing has come yet
     int startColumn = 0;          // of the line where the last statement or condition began
+    int startWas = 0;             // that line's column in the input
 
     // The statement under way.
     bool inStatement = false;
@@ -209,7 +210,8 @@ private:
     int ParenColumn(const Scope &s, int open) const { return s.parenColumn[std::min(open, kParenSlots) - 1]; }
     int Clamp(int column) const { return std::max(0, std::min(column, maxColumn_)); }
     bool FlatContinuation(const Scope &s, const LineStart &start) const;
-    bool ContinuationKept(const Scope &s, const LineStart &start, int was) const;
+    int KeptContinuation(const Scope &s, const LineStart &start, int was) const;
+    int lineWas_ = 0;  // the column of the line being read, in the input
     bool CommentedOutCode(std::string_view rest, int was, int column) const;
     bool CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const;
 
@@ -452,18 +454,26 @@ bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start)
 // its statement's first line, and not past the end of the line before it,
 // stays where it is. What a rule puts at its statement's level (a closing
 // parenthesis, a function's name) is not a continued line.
-bool Reindenter::State::ContinuationKept(const Scope &s, const LineStart &start, int was) const
+// A statement moved as a whole (code pasted at another depth) takes its
+// continued lines along: a line that does not line up where it is may
+// where its statement's first line moved it.
+int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, int was) const
 {
     if (start.empty || !s.inStatement || overflow_ > 0 || start.t0 == Tok::RBrace ||
         (start.t0 == Tok::LBrace && s.parens == 0))
-        return false;
+        return -1;
     if (s.parens - start.closers <= 0 &&
         (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start)))
-        return false;
+        return -1;
     // A file-level initialiser's text may go on at the declaration's level.
     if (was == s.startColumn && s.topLevel && s.sawAssign && s.parens == 0 && start.t0 == Tok::Literal)
-        return KeepContinued();
-    return was > s.startColumn && was <= previousEnd_ && KeepContinued() && LinedUp(s, was);
+        return was;
+    if (was > s.startColumn && was <= previousEnd_ && LinedUp(s, was))
+        return was;
+    const int moved = was + s.startColumn - s.startWas;
+    if (moved != was && moved > s.startColumn && moved <= previousEnd_ && LinedUp(s, moved))
+        return moved;
+    return -1;
 }
 
 // Code commented out is often kept lined up with the code around it, its
@@ -604,6 +614,7 @@ void Reindenter::State::PushBody(Scope &s, Body body)
 void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine)
 {
     s.startColumn = lineColumn;
+    s.startWas = lineWas_;
     if (t == Tok::Else) {
         // The else belongs to the innermost if that the last statement
         // ended; the bodies around that if are open again.
@@ -698,6 +709,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
         s.inStatement = true;  // a block on its own is a statement
         s.completedCount = 0;
         s.startColumn = lineColumn;
+        s.startWas = lineWas_;
     }
     scopes_.push_back(child);
     alignWaiting_ = true;
@@ -1193,11 +1205,17 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
     }
     const std::string_view original = whole.substr(0, blanks);
     int column = Clamp(Column(start));
-    if (values_.keepContinued && (s.inStatement || start.empty)) {
+    if (values_.keepContinued) {
         const int was = Columns(original);
-        if (column != was && ((s.inStatement && ContinuationKept(s, start, was)) ||
-                              (start.empty && (CommentedOutCode(rest, was, column) || CommentHeadsALabel(s, rest, was)))))
+        lineWas_ = was;
+        if (column != was && s.inStatement) {
+            const int kept = KeptContinuation(s, start, was);
+            if (kept >= 0)
+                column = Clamp(kept);
+        } else if (column != was && start.empty &&
+                   (CommentedOutCode(rest, was, column) || CommentHeadsALabel(s, rest, was))) {
             column = Clamp(was);
+        }
     }
     Indent(column, original, true);
     if (values_.keepContinued)
