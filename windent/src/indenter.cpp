@@ -268,13 +268,18 @@ private:
     static constexpr size_t kPreviousBytes = 256;
     static constexpr size_t kPreviousTokens = 32;
     char previousCopy_[kPreviousBytes];
-    const char *previousText_ = previousCopy_;  // in the piece being read, or the copy once it ends
+    // The line is read where it stands in the piece, and from the copy once
+    // the piece ends; a flag rather than a pointer to the copy, so that the
+    // state can be copied.
+    const char *previousInPiece_ = nullptr;
+    bool previousCopied_ = true;
     size_t previousLength_ = 0;
+    const char *PreviousText() const { return previousCopied_ ? previousCopy_ : previousInPiece_; }
     void KeepPreviousLine()
     {
-        if (previousText_ != previousCopy_) {
-            std::memcpy(previousCopy_, previousText_, previousLength_);
-            previousText_ = previousCopy_;
+        if (!previousCopied_) {
+            std::memcpy(previousCopy_, previousInPiece_, previousLength_);
+            previousCopied_ = true;
         }
     }
     int previousColumn_ = 0;
@@ -514,9 +519,10 @@ bool Reindenter::State::LinedUp(const Scope &s, int was) const
             return true;
     if (was < previousColumn_)
         return false;
-    bool plain = std::memchr(previousText_, '\t', previousLength_) == nullptr;
+    const char *const previousText = PreviousText();
+    bool plain = std::memchr(previousText, '\t', previousLength_) == nullptr;
     for (size_t i = 0; plain && i < previousLength_; ++i)
-        plain = static_cast<unsigned char>(previousText_[i]) < 0x80;
+        plain = static_cast<unsigned char>(previousText[i]) < 0x80;
     if (plain) {  // a byte a column
         for (size_t i = 0; i < previousTokens_; ++i)
             if (previousColumn_ + previousOffsets_[i] == was)
@@ -526,7 +532,7 @@ bool Reindenter::State::LinedUp(const Scope &s, int was) const
     int column = previousColumn_;
     size_t at = 0;
     for (size_t i = 0; i < previousTokens_; ++i) {
-        column = Columns(std::string_view(previousText_ + at, previousOffsets_[i] - at), column);
+        column = Columns(std::string_view(previousText + at, previousOffsets_[i] - at), column);
         at = previousOffsets_[i];
         if (column == was)
             return true;
@@ -1166,7 +1172,8 @@ int Reindenter::State::DirectiveLineColumn(std::string_view rest) const
 void Reindenter::State::RememberLine(std::string_view rest, int column, const Token *batch, size_t got)
 {
     previousEnd_ = column + static_cast<int>(std::min<size_t>(rest.size(), static_cast<size_t>(maxColumn_)));
-    previousText_ = rest.data();
+    previousInPiece_ = rest.data();
+    previousCopied_ = false;
     previousLength_ = std::min(rest.size(), kPreviousBytes);
     previousColumn_ = column;
     // The first batch holds the first tokens.
