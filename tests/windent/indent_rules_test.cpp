@@ -253,4 +253,29 @@ TEST(IndentRobustness, ExtremeInputsStayBoundedAndWhole)
     EXPECT_EQ(single, oneLine);
 }
 
+// A line longer than many pieces is gathered across them, the buffer
+// growing many times, and comes out as if it had come whole.
+TEST(IndentRobustness, LongLinesGatheredAcrossPiecesComeOutWhole)
+{
+    std::string text = "void f(void)\n{\n";
+    std::string line = "  x = ";
+    for (size_t i = 0; line.size() < (3 << 20); ++i)
+        line += "a[" + std::to_string(i) + "] + ";
+    line += "0;";
+    text += line + "\r\n}\n" + line + "\n";
+    const std::string whole = windent::Reindent(text, windent::Style());
+    ASSERT_NE(whole.find(line.substr(2) + "\r\n}"), std::string::npos) << "the long line must come out unchanged";
+    for (size_t piece : {4093, 65536}) {
+        SCOPED_TRACE(piece);
+        std::string flushed;
+        windent::Reindenter reindenter{windent::Style()};
+        reindenter.SetFlush([&](std::string_view part) { flushed += part; });
+        std::string out;
+        for (size_t at = 0; at < text.size(); at += piece)
+            reindenter.Feed(std::string_view(text).substr(at, piece), &out);
+        reindenter.Finish(&out);
+        EXPECT_EQ(flushed + out, whole);
+    }
+}
+
 } // namespace

@@ -10,7 +10,9 @@
 #include "indenter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "lexer.h"
@@ -172,6 +174,55 @@ Directive DirectiveKind(std::string_view rest)
     return Directive::Other;
 }
 
+// An unfinished line, which may grow to any length. It grows by a quarter
+// at a time, and through realloc: where the C library moves a large block
+// by remapping its pages (glibc does), the old and the new copy never
+// exist side by side, so a long line costs little more than its own size.
+class LineBuffer {
+public:
+    LineBuffer() = default;
+    LineBuffer(const LineBuffer &) = delete;
+    LineBuffer &operator=(const LineBuffer &) = delete;
+    ~LineBuffer() { std::free(data_); }
+
+    void Append(const char *data, size_t size)
+    {
+        if (size == 0)
+            return;
+        if (size > capacity_ - size_) {
+            const size_t needed = size_ + size;
+            if (needed < size_)
+                throw std::bad_alloc();
+            size_t grown = needed + needed / 4 + 4096;
+            if (grown < needed)
+                grown = needed;
+            void *moved = std::realloc(data_, grown);
+            if (!moved)
+                throw std::bad_alloc();
+            data_ = static_cast<char *>(moved);
+            capacity_ = grown;
+        }
+        std::memcpy(data_ + size_, data, size);
+        size_ += size;
+    }
+    void Clear() { size_ = 0; }
+    void Release()
+    {
+        std::free(data_);
+        data_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+    const char *Data() const { return data_; }
+    size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+    char Back() const { return data_[size_ - 1]; }
+
+private:
+    char *data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 } // namespace
 
 class Reindenter::State {
@@ -254,15 +305,8 @@ private:
     int commentText_ = -1;     // of the text after it on its line, if any
     bool firstLine_ = true;
     bool afterLoneReturn_ = false;  // the line before ended with a "\r" alone
-    // An unfinished line. It grows by a quarter at a time rather than
-    // doubling, so that a long line costs little more than its own size.
-    std::vector<char> carry_;
-    void Carry(const char *data, size_t size)
-    {
-        if (carry_.size() + size > carry_.capacity())
-            carry_.reserve(carry_.size() + size + carry_.size() / 4 + 4096);
-        carry_.insert(carry_.end(), data, data + size);
-    }
+    LineBuffer carry_;  // an unfinished line
+    void Carry(const char *data, size_t size) { carry_.Append(data, size); }
     std::function<void(std::string_view)> flush_;
 
     LexedText *lexed_ = nullptr;
@@ -1027,9 +1071,9 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
 void Reindenter::State::Feed(std::string_view text, std::string *out)
 {
     out_ = out;
-    if (!carry_.empty()) {
+    if (!carry_.Empty()) {
         size_t take;  // the bytes of this piece that complete the carried line
-        if (carry_.back() == '\r') {
+        if (carry_.Back() == '\r') {
             if (text.empty())
                 return;
             take = text[0] == '\n' ? 1 : 0;
@@ -1052,22 +1096,21 @@ void Reindenter::State::Feed(std::string_view text, std::string *out)
             }
         }
         Carry(text.data(), take);
-        Lines(carry_.data(), carry_.size(), true);
-        carry_.clear();
+        Lines(carry_.Data(), carry_.Size(), true);
+        carry_.Clear();
         text.remove_prefix(take);
     }
     const size_t used = Lines(text.data(), text.size(), false);
-    carry_.clear();
+    carry_.Clear();
     Carry(text.data() + used, text.size() - used);
 }
 
 void Reindenter::State::Finish(std::string *out)
 {
     out_ = out;
-    if (!carry_.empty())
-        Lines(carry_.data(), carry_.size(), true);
-    carry_.clear();
-    carry_.shrink_to_fit();
+    if (!carry_.Empty())
+        Lines(carry_.Data(), carry_.Size(), true);
+    carry_.Release();
 }
 
 Reindenter::Reindenter(const Style &style) : state_(new State(style)) {}
