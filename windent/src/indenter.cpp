@@ -10,9 +10,11 @@
 #include "indenter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "lexer.h"
@@ -66,6 +68,13 @@ const size_t kMaxConditionals = 64;
 const size_t kFlushAt = 1 << 20;
 // Tokens are lexed this many at a time.
 const size_t kBatch = 64;
+// A count of a text keeps its state at the first line end after every so
+// many bytes, within a budget for all the counts of the text.
+const size_t kCheckpointBytes = 4096;
+const size_t kCheckpointBudget = 4 << 20;
+// The fields that every line reads: the unit, the tab width and the
+// deepest column come from them.
+const unsigned kFieldsAlwaysRead = kFieldIndentWidth | kFieldTabs | kFieldTabWidth;
 
 enum class ScopeKind : uint8_t { Code, Class, List, Switch };
 
@@ -181,8 +190,15 @@ Directive DirectiveKind(std::string_view rest)
 class LineBuffer {
 public:
     LineBuffer() = default;
-    LineBuffer(const LineBuffer &) = delete;
-    LineBuffer &operator=(const LineBuffer &) = delete;
+    LineBuffer(const LineBuffer &other) { Append(other.data_, other.size_); }
+    LineBuffer &operator=(const LineBuffer &other)
+    {
+        if (this != &other) {
+            Clear();
+            Append(other.data_, other.size_);
+        }
+        return *this;
+    }
     ~LineBuffer() { std::free(data_); }
 
     void Append(const char *data, size_t size)
@@ -233,8 +249,7 @@ public:
     {
         scopes_.reserve(kMaxScopes);
         scopes_.emplace_back();
-        // The unit, the tab width and the deepest column come from these.
-        counts.fieldsRead = kFieldIndentWidth | kFieldTabs | kFieldTabWidth;
+        counts.fieldsRead = kFieldsAlwaysRead;
     }
 
     void Feed(std::string_view text, std::string *out);
@@ -272,7 +287,8 @@ private:
 
     // The style is read through these, each noting what it read, and as
     // late as possible: a setting that no line needs is not read at all.
-    const Style values_;
+    // Not const, so that a count can take over another's state (ResumeFrom).
+    Style values_;
     bool Read(unsigned field) const
     {
         counts.fieldsRead |= field;
@@ -292,9 +308,11 @@ private:
     int CommentStars() const { return Read(kFieldCommentStars) ? values_.commentStars : 0; }
     bool GnuBraces() const { return Read(kFieldGnuBraces) && values_.gnuBraces; }
     bool GnuDataBraces() const { return Read(kFieldGnuDataBraces) && values_.gnuDataBraces; }
-    const int unit_;
-    const int tabWidth_;
-    const int maxColumn_;
+    int unit_;
+    int tabWidth_;
+    int maxColumn_;
+    // Every member from here on that carries from one line to the next is
+    // also compared in SameState.
     std::vector<Scope> scopes_;
     size_t overflow_ = 0;  // braces open beyond kMaxScopes
     std::vector<Conditional> conditionals_;
@@ -327,6 +345,24 @@ private:
     // The line's own leading blanks stay: they go out with its text, in
     // one append.
     bool keptBlanks_ = false;
+
+    // A count's record of where it stands (CountCheckpoints), or null.
+    // While it records, counts.fieldsRead holds what the lines since the
+    // last checkpoint read, and readsBefore_ what the lines before did.
+    CountCheckpoints *checkpoints_ = nullptr;
+    size_t run_ = 0;  // this count's entry in checkpoints_
+    const char *textStart_ = nullptr;
+    size_t nextCheckpoint_ = kCheckpointBytes;  // offsets in the text
+    size_t stopAt_ = SIZE_MAX;  // Lines stops at the first line end from here
+    unsigned readsBefore_ = 0;
+    LineCounts atCheckpoint_;  // the counts at the last checkpoint
+    void TakeCheckpoint(size_t offset);
+    friend struct CountCheckpoints;
+    friend LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed);
+    static bool SameState(const State &a, const State &b);
+    // Takes over another count's state where this count would have the
+    // same, keeping its own style, counts and record.
+    void ResumeFrom(const State &from);
 };
 
 // The tokens of the line being read: lexed (and kept, when asked), or
@@ -1029,6 +1065,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
 
 size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
 {
+    if (n == 0)
+        return 0;  // p may be null, which memchr must not see
     const bool hasReturn = std::memchr(p, '\r', n) != nullptr;
     size_t i = 0;
     // The first "\n" at or after i, looked for again only once passed, so
@@ -1064,6 +1102,17 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
             break;
         Line(std::string_view(p + i, lineEnd - i), std::string_view(p + lineEnd, endLength));
         i = lineEnd + endLength;
+        // A count reads its text straight from the text, never from carry_
+        // but for its last line.
+        if (checkpoints_ && !final) {
+            const size_t offset = static_cast<size_t>(p + i - textStart_);
+            if (offset >= nextCheckpoint_) {
+                nextCheckpoint_ = (offset / kCheckpointBytes + 1) * kCheckpointBytes;
+                TakeCheckpoint(offset);
+            }
+            if (offset >= stopAt_)
+                break;
+        }
     }
     return i;
 }
@@ -1113,6 +1162,121 @@ void Reindenter::State::Finish(std::string *out)
     carry_.Release();
 }
 
+struct CountCheckpoints {
+    struct Point {
+        size_t offset;      // of the next line, from the text's start
+        LineCounts counts;  // what the lines since the last point added
+        unsigned reads;     // the fields those lines read
+        Reindenter::State state;
+    };
+    struct Run {
+        Style style;
+        // After every kCheckpointBytes of text, in order; shared with the
+        // count that this one took over from where it did.
+        std::vector<std::shared_ptr<const Point>> points;
+        bool full = false;  // the budget ran out: no more points
+        bool ended = false;  // `last` holds what the lines after the last point added
+        LineCounts last;
+    };
+    std::vector<Run> runs;
+    size_t bytes = 0;
+};
+
+namespace {
+
+void Add(LineCounts &to, const LineCounts &delta)
+{
+    to.lines += delta.lines;
+    to.unchanged += delta.unchanged;
+    to.starLines += delta.starLines;
+    to.starsUnchanged += delta.starsUnchanged;
+}
+
+LineCounts Since(const LineCounts &now, const LineCounts &then)
+{
+    LineCounts delta;
+    delta.lines = now.lines - then.lines;
+    delta.unchanged = now.unchanged - then.unchanged;
+    delta.starLines = now.starLines - then.starLines;
+    delta.starsUnchanged = now.starsUnchanged - then.starsUnchanged;
+    return delta;
+}
+
+// The style fields (StyleField) in which `a` and `b` differ.
+unsigned DifferentFields(const Style &a, const Style &b)
+{
+    unsigned fields = 0;
+    for (unsigned bit = 1; bit != 0; bit <<= 1)
+        if (!SameFields(a, b, bit))
+            fields |= bit;
+    return fields;
+}
+
+template <typename T> bool SameBytes(const std::vector<T> &a, const std::vector<T> &b)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "compared byte for byte");
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+} // namespace
+
+// Byte for byte where a member is a plain structure: padding that differs
+// only makes two equal states look different, which costs time, never a
+// wrong count.
+bool Reindenter::State::SameState(const State &a, const State &b)
+{
+    return SameBytes(a.scopes_, b.scopes_) && a.overflow_ == b.overflow_ && SameBytes(a.conditionals_, b.conditionals_) &&
+           a.conditionalOverflow_ == b.conditionalOverflow_ &&
+           std::memcmp(&a.lexer_, &b.lexer_, sizeof(LexerState)) == 0 && a.commentShift_ == b.commentShift_ &&
+           a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.firstLine_ == b.firstLine_ &&
+           a.afterLoneReturn_ == b.afterLoneReturn_ && a.carry_.Empty() && b.carry_.Empty() &&
+           a.lexedLine_ == b.lexedLine_ && a.lexedCursor_ == b.lexedCursor_ && a.alignWaiting_ == b.alignWaiting_ &&
+           a.keptBlanks_ == b.keptBlanks_ && a.nextCheckpoint_ == b.nextCheckpoint_;
+}
+
+void Reindenter::State::ResumeFrom(const State &from)
+{
+    const Style style = values_;
+    const LineCounts own = counts;
+    CountCheckpoints *const checkpoints = checkpoints_;
+    const size_t run = run_;
+    const char *const textStart = textStart_;
+    const unsigned readsBefore = readsBefore_;
+    *this = from;
+    values_ = style;
+    counts = own;
+    checkpoints_ = checkpoints;
+    run_ = run;
+    textStart_ = textStart;
+    readsBefore_ = readsBefore;
+    scopes_.reserve(kMaxScopes);
+}
+
+void Reindenter::State::TakeCheckpoint(size_t offset)
+{
+    CountCheckpoints::Run &run = checkpoints_->runs[run_];
+    const LineCounts delta = Since(counts, atCheckpoint_);
+    const unsigned reads = counts.fieldsRead;
+    readsBefore_ |= reads;
+    counts.fieldsRead = kFieldsAlwaysRead;
+    atCheckpoint_ = counts;
+    const size_t cost = sizeof(CountCheckpoints::Point) + scopes_.size() * sizeof(Scope) +
+                        conditionals_.size() * sizeof(Conditional);
+    if (run.full || checkpoints_->bytes + cost > kCheckpointBudget) {
+        run.full = true;  // a later point would stand in the place of this one
+        return;
+    }
+    checkpoints_->bytes += cost;
+    auto point = std::make_shared<CountCheckpoints::Point>(CountCheckpoints::Point{offset, delta, reads, *this});
+    if (lexed_ && !lexed_->complete) {
+        // The count that lexes the text reads no tokens back: where the
+        // next count would read them from is where the lexing stands.
+        point->state.lexedLine_ = lexed_->lineEnds.size();
+        point->state.lexedCursor_ = lexed_->tokens.size();
+    }
+    run.points.push_back(std::move(point));
+}
+
 Reindenter::Reindenter(const Style &style) : state_(new State(style)) {}
 Reindenter::~Reindenter() = default;
 void Reindenter::Feed(std::string_view text, std::string *out) { state_->Feed(text, out); }
@@ -1139,11 +1303,120 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
         reindenter.UseLexed(lexed);
     else
         lexed = nullptr;
-    reindenter.Feed(text, nullptr);
-    reindenter.Finish(nullptr);
-    if (lexed)
-        lexed->complete = true;
-    return reindenter.Counts();
+    if (!lexed) {
+        reindenter.Feed(text, nullptr);
+        reindenter.Finish(nullptr);
+        return reindenter.Counts();
+    }
+#ifndef NDEBUG
+    // Taking over another count's results relies on SameState knowing
+    // every member of State that carries between lines: checked here.
+    LineCounts plain;
+    if (lexed->complete) {
+        Reindenter alone(style);
+        alone.UseLexed(lexed);
+        alone.Feed(text, nullptr);
+        alone.Finish(nullptr);
+        plain = alone.Counts();
+    }
+#endif
+    if (!lexed->checkpoints)
+        lexed->checkpoints = std::make_shared<CountCheckpoints>();
+    CountCheckpoints &all = *lexed->checkpoints;
+    Reindenter::State &state = *reindenter.state_;
+    // The earlier count whose style differs from this one in the fewest
+    // fields, the latest of those.
+    const CountCheckpoints::Run *source = nullptr;
+    unsigned differ = 0;
+    int fewest = 33;
+    if (lexed->complete) {
+        for (const CountCheckpoints::Run &run : all.runs) {
+            const unsigned fields = DifferentFields(run.style, style);
+            int bits = 0;
+            for (unsigned f = fields; f != 0; f &= f - 1)
+                ++bits;
+            if (bits <= fewest) {
+                fewest = bits;
+                source = &run;
+                differ = fields;
+            }
+        }
+    }
+    CountCheckpoints::Run from;
+    if (source)
+        from = *source;  // copied: the list of runs grows below
+    all.runs.emplace_back();
+    all.runs.back().style = style;
+    const size_t run = all.runs.size() - 1;
+    state.checkpoints_ = &all;
+    state.run_ = run;
+    state.textStart_ = text.data();
+
+    // While this count stands where the earlier one stood, the lines that
+    // read none of the fields in which their styles differ do what they
+    // did then: their counts are taken over instead of counted again.
+    size_t at = 0;
+    bool same = true;
+    const CountCheckpoints::Point *taken = nullptr;  // the last point taken over
+    LineCounts takenCounts;
+    unsigned takenReads = 0;
+    auto resume = [&]() {
+        if (!taken)
+            return;
+        state.ResumeFrom(taken->state);
+        Add(state.counts, takenCounts);
+        state.readsBefore_ |= takenReads;
+        state.atCheckpoint_ = state.counts;
+        takenCounts = LineCounts();
+        takenReads = 0;
+        taken = nullptr;
+    };
+    for (size_t k = 0; k < from.points.size(); ++k) {
+        const CountCheckpoints::Point &point = *from.points[k];
+        CountCheckpoints::Run &mine = all.runs[run];
+        if (same && (point.reads & differ) == 0 && !mine.full) {
+            taken = &point;
+            Add(takenCounts, point.counts);
+            takenReads |= point.reads;
+            mine.points.push_back(from.points[k]);
+            at = point.offset;
+            continue;
+        }
+        resume();
+        state.stopAt_ = point.offset;
+        at += state.Lines(text.data() + at, text.size() - at, false);
+        if (at != point.offset) {
+            same = false;
+            break;
+        }
+        same = Reindenter::State::SameState(state, point.state);
+    }
+    resume();
+    state.stopAt_ = SIZE_MAX;
+    CountCheckpoints::Run &mine = all.runs[run];
+    LineCounts result;
+    if (same && from.ended && !mine.full && mine.points.size() == from.points.size() &&
+        (from.last.fieldsRead & differ) == 0) {
+        result = state.counts;
+        Add(result, from.last);
+        result.fieldsRead = state.readsBefore_ | state.counts.fieldsRead | from.last.fieldsRead;
+        mine.last = from.last;
+    } else {
+        reindenter.Feed(text.substr(at), nullptr);
+        reindenter.Finish(nullptr);
+        result = state.counts;
+        result.fieldsRead |= state.readsBefore_;
+        mine.last = Since(state.counts, state.atCheckpoint_);
+        mine.last.fieldsRead = state.counts.fieldsRead;
+    }
+    mine.ended = !mine.full;
+#ifndef NDEBUG
+    assert(!lexed->complete || (result.lines == plain.lines && result.unchanged == plain.unchanged &&
+                                result.starLines == plain.starLines && result.starsUnchanged == plain.starsUnchanged &&
+                                result.fieldsRead == plain.fieldsRead));
+#endif
+    lexed->complete = true;
+    return result;
 }
 
 } // namespace windent
