@@ -11,13 +11,13 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <vector>
 
 #include "lexer.h"
+#include "line_memory.h"
 
 namespace windent {
 
@@ -183,60 +183,47 @@ Directive DirectiveKind(std::string_view rest)
     return Directive::Other;
 }
 
-// An unfinished line, which may grow to any length. It grows by a quarter
-// at a time, and through realloc: where the C library moves a large block
-// by remapping its pages (glibc does), the old and the new copy never
-// exist side by side, so a long line costs little more than its own size.
+// An unfinished line, which may grow to any length (see LineMemory).
 class LineBuffer {
 public:
     LineBuffer() = default;
-    LineBuffer(const LineBuffer &other) { Append(other.data_, other.size_); }
+    LineBuffer(const LineBuffer &other) { Append(other.memory_.data, other.size_); }
     LineBuffer &operator=(const LineBuffer &other)
     {
         if (this != &other) {
             Clear();
-            Append(other.data_, other.size_);
+            Append(other.memory_.data, other.size_);
         }
         return *this;
     }
-    ~LineBuffer() { std::free(data_); }
+    ~LineBuffer() { FreeLineMemory(memory_); }
 
     void Append(const char *data, size_t size)
     {
         if (size == 0)
             return;
-        if (size > capacity_ - size_) {
+        if (size > memory_.capacity - size_) {
             const size_t needed = size_ + size;
-            if (needed < size_)
+            if (needed < size_ || !GrowLineMemory(memory_, size_, needed))
                 throw std::bad_alloc();
-            size_t grown = needed + needed / 4 + 4096;
-            if (grown < needed)
-                grown = needed;
-            void *moved = std::realloc(data_, grown);
-            if (!moved)
-                throw std::bad_alloc();
-            data_ = static_cast<char *>(moved);
-            capacity_ = grown;
         }
-        std::memcpy(data_ + size_, data, size);
+        std::memcpy(memory_.data + size_, data, size);
         size_ += size;
     }
     void Clear() { size_ = 0; }
     void Release()
     {
-        std::free(data_);
-        data_ = nullptr;
-        size_ = capacity_ = 0;
+        FreeLineMemory(memory_);
+        size_ = 0;
     }
-    const char *Data() const { return data_; }
+    const char *Data() const { return memory_.data; }
     size_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
-    char Back() const { return data_[size_ - 1]; }
+    char Back() const { return memory_.data[size_ - 1]; }
 
 private:
-    char *data_ = nullptr;
+    LineMemory memory_;
     size_t size_ = 0;
-    size_t capacity_ = 0;
 };
 
 } // namespace
