@@ -11,23 +11,23 @@ namespace {
 const size_t kPage = 4096;
 const size_t kFirstReservation = size_t(1) << 20;
 const size_t kLongLine = size_t(16) << 20;
-const size_t kLongReservation = size_t(1) << 30;
+const size_t kLongReservation = size_t(1) << 31;
 
 size_t RoundUp(size_t n, size_t unit)
 {
     return n > SIZE_MAX - (unit - 1) ? 0 : (n + unit - 1) / unit * unit;
 }
 
-// Reserves four times what is needed, and once a line is long, at least a
-// gigabyte, or as much as the address space has room for: a long line is
-// then copied a few times at most as it grows, and in a 32-bit process it
-// may grow into most of the address space.
+// Reserves four times what is needed; once that is much, the largest
+// free stretch of the address space (up to kLongReservation): the line is
+// then copied at most once more as it grows, and in a 32-bit process it
+// may fill the largest stretch there is.
 char *Reserve(size_t needed, size_t *reserved)
 {
     size_t want = needed <= SIZE_MAX / 4 ? needed * 4 : needed;
     if (want < kFirstReservation)
         want = kFirstReservation;
-    if (needed >= kLongLine && want < kLongReservation)
+    if (want >= kLongLine && want < kLongReservation)
         want = kLongReservation;
     for (;;) {
         if (void *p = VirtualAlloc(nullptr, want, MEM_RESERVE, PAGE_NOACCESS)) {
@@ -36,7 +36,8 @@ char *Reserve(size_t needed, size_t *reserved)
         }
         if (want == needed)
             return nullptr;
-        want = want / 2 > needed ? RoundUp(want / 2, kPage) : needed;
+        const size_t smaller = RoundUp(want - want / 8, kPage);
+        want = smaller > needed && smaller < want ? smaller : needed;
     }
 }
 
@@ -55,7 +56,9 @@ bool GrowLineMemory(LineMemory &memory, size_t used, size_t needed)
     grown = RoundUp(grown, kPage);
     if (grown == 0)
         return false;
-    if (memory.data && grown <= memory.reserved) {
+    if (memory.data && needed <= memory.reserved) {
+        if (grown > memory.reserved)
+            grown = memory.reserved;  // the slack is what remains
         if (!Commit(memory.data, memory.capacity, grown))
             return false;
         memory.capacity = grown;
