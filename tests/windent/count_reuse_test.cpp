@@ -90,12 +90,33 @@ std::vector<windent::Style> Styles()
     return styles;
 }
 
+std::string WithLineEnds(const std::string &text, const std::string &end)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += end;
+        else
+            out += c;
+    }
+    return out;
+}
+
 TEST(CountReuse, CountsUnderManyStylesAreThoseOfCountsFromScratch)
 {
-    const std::string text = MixedText();
-    ASSERT_GT(text.size(), 50000u) << "too short to have many checkpoints";
+    const std::string lines = MixedText();
+    ASSERT_GT(lines.size(), 50000u) << "too short to have many checkpoints";
     const std::vector<windent::Style> styles = Styles();
-    for (bool reversed : {false, true}) {
+    // Where a stretch of lines ends, a "\r" may end a line alone or begin
+    // a "\r\n".
+    struct Variant {
+        const char *end;
+        bool reversed;
+    };
+    for (const Variant &v : {Variant{"\n", false}, Variant{"\n", true}, Variant{"\r", false}, Variant{"\r\n", false}}) {
+        const std::string text = WithLineEnds(lines, v.end);
+        const bool reversed = v.reversed;
+        SCOPED_TRACE(testing::Message() << "line end " << testing::PrintToString(std::string(v.end)));
         windent::LexedText lexed;
         for (size_t i = 0; i < styles.size(); ++i) {
             const windent::Style &style = styles[reversed ? styles.size() - 1 - i : i];

@@ -1370,8 +1370,11 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
             continue;
         }
         resume();
+        // The stretch and the byte after it, which tells a lone "\r" at its
+        // end from one of "\r\n": Lines looks at all it is given.
         state.stopAt_ = point.offset;
-        at += state.Lines(text.data() + at, text.size() - at, false);
+        const size_t through = std::min(text.size(), point.offset + 1);
+        at += state.Lines(text.data() + at, through > at ? through - at : 0, false);
         if (at != point.offset) {
             same = false;
             break;
