@@ -253,6 +253,32 @@ TEST(IndentRobustness, ExtremeInputsStayBoundedAndWhole)
     EXPECT_EQ(single, oneLine);
 }
 
+// Where lines inside a parenthesis align is counted in columns over the
+// whole text before it: tabs to their stops, a UTF-8 character as one,
+// however long the text.
+TEST(IndentColumns, AlignmentCountsTabsAndCharactersOverLongText)
+{
+    struct Case {
+        const char *name;
+        const char *first;
+        size_t column;
+    };
+    static const Case kCases[] = {
+        {"plain", "int value = compute_something(first,\n", 30},
+        {"tab", "int v =\tcompute(first,\n", 16},
+        {"utf8", "char *s = f(\"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\", g(first,\n", 23},
+        {"tabs after text", "int w = \t\tlong_function_name(first_argument_here,\n", 43},
+        {"tab after eight", "int value\t= compute_something(first,\n", 36},
+    };
+    windent::Style style;
+    style.alignContinuation = true;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = windent::Reindent(std::string(c.first) + "second);\n", style);
+        EXPECT_EQ(out, std::string(c.first) + std::string(c.column, ' ') + "second);\n");
+    }
+}
+
 // A line longer than many pieces is gathered across them, the buffer
 // growing many times, and comes out as if it had come whole.
 TEST(IndentRobustness, LongLinesGatheredAcrossPiecesComeOutWhole)

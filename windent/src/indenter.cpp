@@ -411,7 +411,24 @@ bool Reindenter::State::FirstToken(std::string_view rest, Token *token)
 int Reindenter::State::Columns(std::string_view text, int from) const
 {
     int columns = from;
-    for (char c : text) {
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    // Eight bytes at a time while they are ASCII without a tab: a column each.
+    const uint64_t kHigh = 0x8080808080808080u;
+    const uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
+    const uint64_t kTabs = 0x0909090909090909u;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t x = word ^ kTabs;  // a zero byte where a tab was
+        const uint64_t nonzero = ((x & kLow) + kLow) | x;
+        if ((word & kHigh) != 0 || (nonzero & kHigh) != kHigh)
+            break;
+        columns += 8;
+        p += 8;
+    }
+    for (; p < end; ++p) {
+        const char c = *p;
         if (c == '\t')
             columns = (columns / tabWidth_ + 1) * tabWidth_;
         else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)  // not inside a UTF-8 character
