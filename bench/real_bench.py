@@ -30,9 +30,11 @@ approximation otherwise (includes never sorted). clang-format may join and
 split lines: its lines are matched to the original's with difflib.
 
 Speed: windent's MB/s (fastest of three runs) and peak memory on each style's
-files joined and repeated to about --mb MB, and its seconds per MB beside
-those of GNU indent (apt-get install indent) and clang-format on the joined
-files once (clang-format's time grows faster than its input).
+files joined and repeated to about --mb MB (where inferring the style still
+costs a share) and to about --big-mb MB (the streaming rate), and its seconds
+per MB on the first beside those of GNU indent (apt-get install indent) and
+clang-format on the joined files once (clang-format's time grows faster than
+its input).
 """
 import argparse
 import concurrent.futures
@@ -291,7 +293,14 @@ def measure_file(tools, corpus, style, files, index, seed, clang_arg):
 
 
 def peak_rss_kib(command, stdin_path):
-    """Peak resident memory of one run, measured in a child of its own."""
+    """Peak resident memory of one run. A process started from Python takes
+    Python's own peak with it through exec, which hides anything smaller:
+    GNU time (apt-get install time), a small process, measures it when there."""
+    if os.access("/usr/bin/time", os.X_OK):
+        with tempfile.NamedTemporaryFile("r") as report, open(stdin_path, "rb") as f:
+            subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%M"] + command, stdin=f,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            return int(report.read().strip().split("\n")[-1] or 0)
     probe = ("import resource, subprocess, sys\n"
              "with open(sys.argv[1], 'rb') as f:\n"
              "    subprocess.run(sys.argv[2:], stdin=f, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
@@ -313,27 +322,33 @@ def seconds(command, stdin_path, runs=1, must_succeed=True):
     return best
 
 
-def speed(tools, corpus, style, files, megabytes, work, clang_arg):
-    """windent on the style's files joined and repeated to about `megabytes`;
-    the others, slower by far (clang-format's time grows faster than its
-    input), on the joined files once. Times are given per MB."""
+def speed(tools, corpus, style, files, megabytes, big_megabytes, work, clang_arg):
+    """windent on the style's files joined and repeated to about `megabytes`
+    (where the fixed cost of inferring the style still shows) and to about
+    `big_megabytes` (the streaming rate); the others, slower by far
+    (clang-format's time grows faster than its input), on the joined files
+    once. Times are given per MB."""
     joined = "".join(read(os.path.join(corpus, style, name)).rstrip("\n") + "\n" for name in files)
     data = joined.encode("utf-8", "surrogateescape")
     suffix = os.path.splitext(files[0])[1]
     once = os.path.join(work, f"{style}-joined{suffix}")
     with open(once, "wb") as f:
         f.write(data)
-    copies = max(1, int(megabytes * 1e6 / max(1, len(data))))
-    repeated = os.path.join(work, f"{style}-repeated{suffix}")
-    with open(repeated, "wb") as f:
-        for _ in range(copies):
-            f.write(data)
-    size = len(data) * copies / 1e6
-    figures = {"MB": size}
-    windent_s = seconds([WINDENT, "-", "-"], repeated, runs=3)
-    figures["windent MB/s"] = size / windent_s if windent_s else None
-    figures["windent peak MiB"] = peak_rss_kib([WINDENT, "-", "-"], repeated) / 1024
-    figures["windent s/MB"] = windent_s / size if windent_s else None
+    figures = {}
+    for label, target in (("", megabytes), ("big ", big_megabytes)):
+        copies = max(1, int(target * 1e6 / max(1, len(data))))
+        repeated = os.path.join(work, f"{style}-repeated{suffix}")
+        with open(repeated, "wb") as f:
+            for _ in range(copies):
+                f.write(data)
+        size = len(data) * copies / 1e6
+        windent_s = seconds([WINDENT, "-", "-"], repeated, runs=3)
+        figures[f"{label}MB"] = size
+        figures[f"windent {label}MB/s"] = size / windent_s if windent_s else None
+        figures[f"windent {label}peak MiB"] = peak_rss_kib([WINDENT, "-", "-"], repeated) / 1024
+        if not label:
+            figures["windent s/MB"] = windent_s / size if windent_s else None
+        os.remove(repeated)
     if tools.indent:
         indent_s = seconds(["indent", "-st"], once, must_succeed=False)
         figures["GNU indent s/MB"] = indent_s / (len(data) / 1e6)
@@ -359,6 +374,8 @@ def main():
     parser.add_argument("--cache", help="download folder for bench/real_corpus.py")
     parser.add_argument("--styles", help="comma-separated styles (default: all)")
     parser.add_argument("--mb", type=float, default=4.0, help="size of each style's speed input in MB")
+    parser.add_argument("--big-mb", type=float, default=64.0,
+                        help="size of each style's large speed input in MB, for the streaming rate")
     parser.add_argument("--seed", type=int, default=11)
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--skip-others", action="store_true", help="windent alone: no Vim, clang-format, indent")
@@ -389,7 +406,7 @@ def main():
                         failures[key] = failures.get(key, 0) + value
             totals[style] = (len(files), summed)
             failed[style] = failures
-            speeds[style] = speed(tools, args.corpus, style, files, args.mb, work, clang_arg)
+            speeds[style] = speed(tools, args.corpus, style, files, args.mb, args.big_mb, work, clang_arg)
             print(f"measured {style}", file=sys.stderr)
 
     versions = []
@@ -429,9 +446,10 @@ def main():
     if not tools.has_like:
         print("* this windent has no --like; the style's width and tabs were given instead")
 
-    print("\nspeed: windent on each style's files joined and repeated to MB; GNU indent and clang-format"
-          " on the joined files once")
-    keys = ["MB", "windent MB/s", "windent peak MiB", "windent s/MB", "GNU indent s/MB", "clang-format s/MB"]
+    print("\nspeed: windent on each style's files joined and repeated to MB and to big MB; GNU indent and"
+          " clang-format on the joined files once")
+    keys = ["MB", "windent MB/s", "windent peak MiB", "big MB", "windent big MB/s", "windent big peak MiB",
+            "windent s/MB", "GNU indent s/MB", "clang-format s/MB"]
     print("| style | " + " | ".join(keys) + " |")
     print("|---|" + "---:|" * len(keys))
     for style in styles:

@@ -303,4 +303,55 @@ TEST(IndentRobustness, ExtremeInputsStayBoundedAndWhole)
     EXPECT_EQ(single, oneLine);
 }
 
+// Where lines inside a parenthesis align is counted in columns over the
+// whole text before it: tabs to their stops, a UTF-8 character as one,
+// however long the text.
+TEST(IndentColumns, AlignmentCountsTabsAndCharactersOverLongText)
+{
+    struct Case {
+        const char *name;
+        const char *first;
+        size_t column;
+    };
+    static const Case kCases[] = {
+        {"plain", "int value = compute_something(first,\n", 30},
+        {"tab", "int v =\tcompute(first,\n", 16},
+        {"utf8", "char *s = f(\"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\", g(first,\n", 23},
+        {"tabs after text", "int w = \t\tlong_function_name(first_argument_here,\n", 43},
+        {"tab after eight", "int value\t= compute_something(first,\n", 36},
+    };
+    windent::Style style;
+    style.alignContinuation = true;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = windent::Reindent(std::string(c.first) + "second);\n", style);
+        EXPECT_EQ(out, std::string(c.first) + std::string(c.column, ' ') + "second);\n");
+    }
+}
+
+// A line longer than many pieces is gathered across them, the buffer
+// growing many times, and comes out as if it had come whole.
+TEST(IndentRobustness, LongLinesGatheredAcrossPiecesComeOutWhole)
+{
+    std::string text = "void f(void)\n{\n";
+    std::string line = "  x = ";
+    for (size_t i = 0; line.size() < (3 << 20); ++i)
+        line += "a[" + std::to_string(i) + "] + ";
+    line += "0;";
+    text += line + "\r\n}\n" + line + "\n";
+    const std::string whole = windent::Reindent(text, windent::Style());
+    ASSERT_NE(whole.find(line.substr(2) + "\r\n}"), std::string::npos) << "the long line must come out unchanged";
+    for (size_t piece : {4093, 65536}) {
+        SCOPED_TRACE(piece);
+        std::string flushed;
+        windent::Reindenter reindenter{windent::Style()};
+        reindenter.SetFlush([&](std::string_view part) { flushed += part; });
+        std::string out;
+        for (size_t at = 0; at < text.size(); at += piece)
+            reindenter.Feed(std::string_view(text).substr(at, piece), &out);
+        reindenter.Finish(&out);
+        EXPECT_EQ(flushed + out, whole);
+    }
+}
+
 } // namespace

@@ -10,10 +10,14 @@
 #include "indenter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "lexer.h"
+#include "line_memory.h"
 
 namespace windent {
 
@@ -66,6 +70,14 @@ const size_t kMaxConditionals = 64;
 const size_t kFlushAt = 1 << 20;
 // Tokens are lexed this many at a time.
 const size_t kBatch = 64;
+// A count of a text keeps its state at the first line end after every so
+// many bytes, within a budget for all the counts of the text.
+const size_t kCheckpointBytes = 4096;
+const size_t kCheckpointBudget = 4 << 20;
+// The fields that every line reads: the unit, the tab width and the
+// deepest column come from them, and whether continued lines may stay
+// decides what is remembered of a line.
+const unsigned kFieldsAlwaysRead = kFieldIndentWidth | kFieldTabs | kFieldTabWidth | kFieldKeepContinued;
 
 enum class ScopeKind : uint8_t { Code, Class, List, Switch };
 
@@ -175,6 +187,49 @@ Directive DirectiveKind(std::string_view rest)
     return Directive::Other;
 }
 
+// An unfinished line, which may grow to any length (see LineMemory).
+class LineBuffer {
+public:
+    LineBuffer() = default;
+    LineBuffer(const LineBuffer &other) { Append(other.memory_.data, other.size_); }
+    LineBuffer &operator=(const LineBuffer &other)
+    {
+        if (this != &other) {
+            Clear();
+            Append(other.memory_.data, other.size_);
+        }
+        return *this;
+    }
+    ~LineBuffer() { FreeLineMemory(memory_); }
+
+    void Append(const char *data, size_t size)
+    {
+        if (size == 0)
+            return;
+        if (size > memory_.capacity - size_) {
+            const size_t needed = size_ + size;
+            if (needed < size_ || !GrowLineMemory(memory_, size_, needed))
+                throw std::bad_alloc();
+        }
+        std::memcpy(memory_.data + size_, data, size);
+        size_ += size;
+    }
+    void Clear() { size_ = 0; }
+    void Release()
+    {
+        FreeLineMemory(memory_);
+        size_ = 0;
+    }
+    const char *Data() const { return memory_.data; }
+    size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+    char Back() const { return memory_.data[size_ - 1]; }
+
+private:
+    LineMemory memory_;
+    size_t size_ = 0;
+};
+
 } // namespace
 
 class Reindenter::State {
@@ -185,9 +240,7 @@ public:
     {
         scopes_.reserve(kMaxScopes);
         scopes_.emplace_back();
-        // The unit, the tab width and the deepest column come from these,
-        // and whether continued lines may stay decides what is remembered.
-        counts.fieldsRead = kFieldIndentWidth | kFieldTabs | kFieldTabWidth | kFieldKeepContinued;
+        counts.fieldsRead = kFieldsAlwaysRead;
     }
 
     void Feed(std::string_view text, std::string *out);
@@ -211,7 +264,6 @@ private:
     int Clamp(int column) const { return std::max(0, std::min(column, maxColumn_)); }
     bool FlatContinuation(const Scope &s, const LineStart &start) const;
     int KeptContinuation(const Scope &s, const LineStart &start, int was) const;
-    int lineWas_ = 0;  // the column of the line being read, in the input
     bool CommentedOutCode(std::string_view rest, int was, int column) const;
     bool CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const;
 
@@ -229,7 +281,8 @@ private:
 
     // The style is read through these, each noting what it read, and as
     // late as possible: a setting that no line needs is not read at all.
-    const Style values_;
+    // Not const, so that a count can take over another's state (ResumeFrom).
+    Style values_;
     bool Read(unsigned field) const
     {
         counts.fieldsRead |= field;
@@ -250,9 +303,11 @@ private:
     bool GnuBraces() const { return Read(kFieldGnuBraces) && values_.gnuBraces; }
     bool GnuDataBraces() const { return Read(kFieldGnuDataBraces) && values_.gnuDataBraces; }
     bool KeepContinued() const { return Read(kFieldKeepContinued) && values_.keepContinued; }
-    const int unit_;
-    const int tabWidth_;
-    const int maxColumn_;
+    int unit_;
+    int tabWidth_;
+    int maxColumn_;
+    // Every member from here on that carries from one line to the next is
+    // also compared in SameState.
     std::vector<Scope> scopes_;
     size_t overflow_ = 0;  // braces open beyond kMaxScopes
     std::vector<Conditional> conditionals_;
@@ -262,6 +317,7 @@ private:
     int commentColumn_ = -1;   // of the "/*" that opened the comment, when known
     int commentText_ = -1;     // of the text after it on its line, if any
     bool firstLine_ = true;
+    int lineWas_ = 0;      // the column of the line being read, in the input
     int previousEnd_ = 0;  // about where the last code line's text ended, in columns
     // The start of the last code line and where its first tokens begin, for
     // telling a continued line lined up under one of them.
@@ -297,15 +353,8 @@ private:
     void ScanDirective(std::string_view text, int column, bool first);
     int DirectiveLineColumn(std::string_view rest) const;
     bool afterLoneReturn_ = false;  // the line before ended with a "\r" alone
-    // An unfinished line. It grows by a quarter at a time rather than
-    // doubling, so that a long line costs little more than its own size.
-    std::vector<char> carry_;
-    void Carry(const char *data, size_t size)
-    {
-        if (carry_.size() + size > carry_.capacity())
-            carry_.reserve(carry_.size() + size + carry_.size() / 4 + 4096);
-        carry_.insert(carry_.end(), data, data + size);
-    }
+    LineBuffer carry_;  // an unfinished line
+    void Carry(const char *data, size_t size) { carry_.Append(data, size); }
     std::function<void(std::string_view)> flush_;
 
     LexedText *lexed_ = nullptr;
@@ -326,6 +375,26 @@ private:
     // The line's own leading blanks stay: they go out with its text, in
     // one append.
     bool keptBlanks_ = false;
+
+    // A count's record of where it stands (CountCheckpoints), or null.
+    // While it records, counts.fieldsRead holds what the lines since the
+    // last checkpoint read, and readsBefore_ what the lines before did.
+    CountCheckpoints *checkpoints_ = nullptr;
+    size_t run_ = 0;  // this count's entry in checkpoints_
+    const char *textStart_ = nullptr;
+    size_t nextCheckpoint_ = kCheckpointBytes;  // offsets in the text
+    size_t stopAt_ = SIZE_MAX;  // Lines stops at the first line end from here
+    unsigned readsBefore_ = 0;
+    LineCounts atCheckpoint_;  // the counts at the last checkpoint
+    void TakeCheckpoint(size_t offset);
+    friend struct CountCheckpoints;
+    friend LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed);
+    static bool SameState(const State &a, const State &b);
+    static bool SameDirective(const State &a, const State &b);
+    static bool SameLineBefore(const State &a, const State &b);
+    // Takes over another count's state where this count would have the
+    // same, keeping its own style, counts and record.
+    void ResumeFrom(const State &from);
 };
 
 // The tokens of the line being read: lexed (and kept, when asked), or
@@ -387,7 +456,24 @@ bool Reindenter::State::FirstToken(std::string_view rest, Token *token)
 int Reindenter::State::Columns(std::string_view text, int from) const
 {
     int columns = from;
-    for (char c : text) {
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    // Eight bytes at a time while they are ASCII without a tab: a column each.
+    const uint64_t kHigh = 0x8080808080808080u;
+    const uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
+    const uint64_t kTabs = 0x0909090909090909u;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t x = word ^ kTabs;  // a zero byte where a tab was
+        const uint64_t nonzero = ((x & kLow) + kLow) | x;
+        if ((word & kHigh) != 0 || (nonzero & kHigh) != kHigh)
+            break;
+        columns += 8;
+        p += 8;
+    }
+    for (; p < end; ++p) {
+        const char c = *p;
         if (c == '\t')
             columns = (columns / tabWidth_ + 1) * tabWidth_;
         else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)  // not inside a UTF-8 character
@@ -1241,6 +1327,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
 
 size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
 {
+    if (n == 0)
+        return 0;  // p may be null, which memchr must not see
     const bool hasReturn = std::memchr(p, '\r', n) != nullptr;
     size_t i = 0;
     // The first "\n" at or after i, looked for again only once passed, so
@@ -1276,6 +1364,17 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
             break;
         Line(std::string_view(p + i, lineEnd - i), std::string_view(p + lineEnd, endLength));
         i = lineEnd + endLength;
+        // A count reads its text straight from the text, never from carry_
+        // but for its last line.
+        if (checkpoints_ && !final) {
+            const size_t offset = static_cast<size_t>(p + i - textStart_);
+            if (offset >= nextCheckpoint_) {
+                nextCheckpoint_ = (offset / kCheckpointBytes + 1) * kCheckpointBytes;
+                TakeCheckpoint(offset);
+            }
+            if (offset >= stopAt_)
+                break;
+        }
     }
     KeepPreviousLine();  // the piece may go before the next line comes
     return i;
@@ -1284,9 +1383,9 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
 void Reindenter::State::Feed(std::string_view text, std::string *out)
 {
     out_ = out;
-    if (!carry_.empty()) {
+    if (!carry_.Empty()) {
         size_t take;  // the bytes of this piece that complete the carried line
-        if (carry_.back() == '\r') {
+        if (carry_.Back() == '\r') {
             if (text.empty())
                 return;
             take = text[0] == '\n' ? 1 : 0;
@@ -1309,22 +1408,155 @@ void Reindenter::State::Feed(std::string_view text, std::string *out)
             }
         }
         Carry(text.data(), take);
-        Lines(carry_.data(), carry_.size(), true);
-        carry_.clear();
+        Lines(carry_.Data(), carry_.Size(), true);
+        carry_.Clear();
         text.remove_prefix(take);
     }
     const size_t used = Lines(text.data(), text.size(), false);
-    carry_.clear();
+    carry_.Clear();
     Carry(text.data() + used, text.size() - used);
 }
 
 void Reindenter::State::Finish(std::string *out)
 {
     out_ = out;
-    if (!carry_.empty())
-        Lines(carry_.data(), carry_.size(), true);
-    carry_.clear();
-    carry_.shrink_to_fit();
+    if (!carry_.Empty())
+        Lines(carry_.Data(), carry_.Size(), true);
+    carry_.Release();
+}
+
+struct CountCheckpoints {
+    struct Point {
+        size_t offset;      // of the next line, from the text's start
+        LineCounts counts;  // what the lines since the last point added
+        unsigned reads;     // the fields those lines read
+        Reindenter::State state;
+    };
+    struct Run {
+        Style style;
+        // After every kCheckpointBytes of text, in order; shared with the
+        // count that this one took over from where it did.
+        std::vector<std::shared_ptr<const Point>> points;
+        bool full = false;  // the budget ran out: no more points
+        bool ended = false;  // `last` holds what the lines after the last point added
+        LineCounts last;
+    };
+    std::vector<Run> runs;
+    size_t bytes = 0;
+};
+
+namespace {
+
+void Add(LineCounts &to, const LineCounts &delta)
+{
+    to.lines += delta.lines;
+    to.unchanged += delta.unchanged;
+    to.starLines += delta.starLines;
+    to.starsUnchanged += delta.starsUnchanged;
+}
+
+LineCounts Since(const LineCounts &now, const LineCounts &then)
+{
+    LineCounts delta;
+    delta.lines = now.lines - then.lines;
+    delta.unchanged = now.unchanged - then.unchanged;
+    delta.starLines = now.starLines - then.starLines;
+    delta.starsUnchanged = now.starsUnchanged - then.starsUnchanged;
+    return delta;
+}
+
+// The style fields (StyleField) in which `a` and `b` differ.
+unsigned DifferentFields(const Style &a, const Style &b)
+{
+    unsigned fields = 0;
+    for (unsigned bit = 1; bit != 0; bit <<= 1)
+        if (!SameFields(a, b, bit))
+            fields |= bit;
+    return fields;
+}
+
+template <typename T> bool SameBytes(const std::vector<T> &a, const std::vector<T> &b)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "compared byte for byte");
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+} // namespace
+
+// Byte for byte where a member is a plain structure: padding that differs
+// only makes two equal states look different, which costs time, never a
+// wrong count.
+bool Reindenter::State::SameState(const State &a, const State &b)
+{
+    return SameBytes(a.scopes_, b.scopes_) && a.overflow_ == b.overflow_ && SameBytes(a.conditionals_, b.conditionals_) &&
+           a.conditionalOverflow_ == b.conditionalOverflow_ &&
+           std::memcmp(&a.lexer_, &b.lexer_, sizeof(LexerState)) == 0 && a.commentShift_ == b.commentShift_ &&
+           a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.firstLine_ == b.firstLine_ &&
+           a.afterLoneReturn_ == b.afterLoneReturn_ && a.carry_.Empty() && b.carry_.Empty() &&
+           a.lexedLine_ == b.lexedLine_ && a.lexedCursor_ == b.lexedCursor_ && a.alignWaiting_ == b.alignWaiting_ &&
+           a.keptBlanks_ == b.keptBlanks_ && a.nextCheckpoint_ == b.nextCheckpoint_ &&
+           a.lineWas_ == b.lineWas_ && SameDirective(a, b) && SameLineBefore(a, b);
+}
+
+bool Reindenter::State::SameDirective(const State &a, const State &b)
+{
+    return a.directiveColumn_ == b.directiveColumn_ && a.conditionColumn_ == b.conditionColumn_ &&
+           a.directiveBraces_ == b.directiveBraces_ && a.directiveParens_ == b.directiveParens_ &&
+           std::memcmp(a.directiveParenColumn_, b.directiveParenColumn_, sizeof a.directiveParenColumn_) == 0;
+}
+
+// What a continued line is checked against counts only where lines may stay.
+bool Reindenter::State::SameLineBefore(const State &a, const State &b)
+{
+    if (!a.values_.keepContinued && !b.values_.keepContinued)
+        return true;
+    return a.previousEnd_ == b.previousEnd_ && a.previousColumn_ == b.previousColumn_ &&
+           a.previousLength_ == b.previousLength_ && a.previousTokens_ == b.previousTokens_ &&
+           std::memcmp(a.previousOffsets_, b.previousOffsets_, a.previousTokens_ * sizeof(uint16_t)) == 0 &&
+           std::memcmp(a.PreviousText(), b.PreviousText(), a.previousLength_) == 0;
+}
+
+void Reindenter::State::ResumeFrom(const State &from)
+{
+    const Style style = values_;
+    const LineCounts own = counts;
+    CountCheckpoints *const checkpoints = checkpoints_;
+    const size_t run = run_;
+    const char *const textStart = textStart_;
+    const unsigned readsBefore = readsBefore_;
+    *this = from;
+    values_ = style;
+    counts = own;
+    checkpoints_ = checkpoints;
+    run_ = run;
+    textStart_ = textStart;
+    readsBefore_ = readsBefore;
+    scopes_.reserve(kMaxScopes);
+}
+
+void Reindenter::State::TakeCheckpoint(size_t offset)
+{
+    CountCheckpoints::Run &run = checkpoints_->runs[run_];
+    const LineCounts delta = Since(counts, atCheckpoint_);
+    const unsigned reads = counts.fieldsRead;
+    readsBefore_ |= reads;
+    counts.fieldsRead = kFieldsAlwaysRead;
+    atCheckpoint_ = counts;
+    const size_t cost = sizeof(CountCheckpoints::Point) + scopes_.size() * sizeof(Scope) +
+                        conditionals_.size() * sizeof(Conditional);
+    if (run.full || checkpoints_->bytes + cost > kCheckpointBudget) {
+        run.full = true;  // a later point would stand in the place of this one
+        return;
+    }
+    checkpoints_->bytes += cost;
+    auto point = std::make_shared<CountCheckpoints::Point>(CountCheckpoints::Point{offset, delta, reads, *this});
+    if (lexed_ && !lexed_->complete) {
+        // The count that lexes the text reads no tokens back: where the
+        // next count would read them from is where the lexing stands.
+        point->state.lexedLine_ = lexed_->lineEnds.size();
+        point->state.lexedCursor_ = lexed_->tokens.size();
+    }
+    run.points.push_back(std::move(point));
 }
 
 Reindenter::Reindenter(const Style &style) : state_(new State(style)) {}
@@ -1353,11 +1585,123 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
         reindenter.UseLexed(lexed);
     else
         lexed = nullptr;
-    reindenter.Feed(text, nullptr);
-    reindenter.Finish(nullptr);
-    if (lexed)
-        lexed->complete = true;
-    return reindenter.Counts();
+    if (!lexed) {
+        reindenter.Feed(text, nullptr);
+        reindenter.Finish(nullptr);
+        return reindenter.Counts();
+    }
+#ifndef NDEBUG
+    // Taking over another count's results relies on SameState knowing
+    // every member of State that carries between lines: checked here.
+    LineCounts plain;
+    if (lexed->complete) {
+        Reindenter alone(style);
+        alone.UseLexed(lexed);
+        alone.Feed(text, nullptr);
+        alone.Finish(nullptr);
+        plain = alone.Counts();
+    }
+#endif
+    if (!lexed->checkpoints)
+        lexed->checkpoints = std::make_shared<CountCheckpoints>();
+    CountCheckpoints &all = *lexed->checkpoints;
+    Reindenter::State &state = *reindenter.state_;
+    // The earlier count whose style differs from this one in the fewest
+    // fields, the latest of those.
+    const CountCheckpoints::Run *source = nullptr;
+    unsigned differ = 0;
+    int fewest = 33;
+    if (lexed->complete) {
+        for (const CountCheckpoints::Run &run : all.runs) {
+            const unsigned fields = DifferentFields(run.style, style);
+            int bits = 0;
+            for (unsigned f = fields; f != 0; f &= f - 1)
+                ++bits;
+            if (bits <= fewest) {
+                fewest = bits;
+                source = &run;
+                differ = fields;
+            }
+        }
+    }
+    CountCheckpoints::Run from;
+    if (source)
+        from = *source;  // copied: the list of runs grows below
+    all.runs.emplace_back();
+    all.runs.back().style = style;
+    const size_t run = all.runs.size() - 1;
+    state.checkpoints_ = &all;
+    state.run_ = run;
+    state.textStart_ = text.data();
+
+    // While this count stands where the earlier one stood, the lines that
+    // read none of the fields in which their styles differ do what they
+    // did then: their counts are taken over instead of counted again.
+    size_t at = 0;
+    bool same = true;
+    const CountCheckpoints::Point *taken = nullptr;  // the last point taken over
+    LineCounts takenCounts;
+    unsigned takenReads = 0;
+    auto resume = [&]() {
+        if (!taken)
+            return;
+        state.ResumeFrom(taken->state);
+        Add(state.counts, takenCounts);
+        state.readsBefore_ |= takenReads;
+        state.atCheckpoint_ = state.counts;
+        takenCounts = LineCounts();
+        takenReads = 0;
+        taken = nullptr;
+    };
+    for (size_t k = 0; k < from.points.size(); ++k) {
+        const CountCheckpoints::Point &point = *from.points[k];
+        CountCheckpoints::Run &mine = all.runs[run];
+        if (same && (point.reads & differ) == 0 && !mine.full) {
+            taken = &point;
+            Add(takenCounts, point.counts);
+            takenReads |= point.reads;
+            mine.points.push_back(from.points[k]);
+            at = point.offset;
+            continue;
+        }
+        resume();
+        // The stretch and the byte after it, which tells a lone "\r" at its
+        // end from one of "\r\n": Lines looks at all it is given.
+        state.stopAt_ = point.offset;
+        const size_t through = std::min(text.size(), point.offset + 1);
+        at += state.Lines(text.data() + at, through > at ? through - at : 0, false);
+        if (at != point.offset) {
+            same = false;
+            break;
+        }
+        same = Reindenter::State::SameState(state, point.state);
+    }
+    resume();
+    state.stopAt_ = SIZE_MAX;
+    CountCheckpoints::Run &mine = all.runs[run];
+    LineCounts result;
+    if (same && from.ended && !mine.full && mine.points.size() == from.points.size() &&
+        (from.last.fieldsRead & differ) == 0) {
+        result = state.counts;
+        Add(result, from.last);
+        result.fieldsRead = state.readsBefore_ | state.counts.fieldsRead | from.last.fieldsRead;
+        mine.last = from.last;
+    } else {
+        reindenter.Feed(text.substr(at), nullptr);
+        reindenter.Finish(nullptr);
+        result = state.counts;
+        result.fieldsRead |= state.readsBefore_;
+        mine.last = Since(state.counts, state.atCheckpoint_);
+        mine.last.fieldsRead = state.counts.fieldsRead;
+    }
+    mine.ended = !mine.full;
+#ifndef NDEBUG
+    assert(!lexed->complete || (result.lines == plain.lines && result.unchanged == plain.unchanged &&
+                                result.starLines == plain.starLines && result.starsUnchanged == plain.starsUnchanged &&
+                                result.fieldsRead == plain.fieldsRead));
+#endif
+    lexed->complete = true;
+    return result;
 }
 
 } // namespace windent

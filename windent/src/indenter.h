@@ -82,6 +82,8 @@ struct LineCounts {
     unsigned fieldsRead = 0;
 };
 
+struct CountCheckpoints;
+
 // The tokens of a text's lines, which do not depend on the style: kept
 // by the first count of a text and read back by the next ones, so that
 // measuring a text under many styles lexes it once.
@@ -95,6 +97,11 @@ struct LexedText {
     std::vector<uint32_t> lineStates;  // for each line, the index in `states` of the state after it
     std::vector<LexerState> states;    // the lexer's states after lines, each kept once in a row
     bool complete = false;
+    // Where each count of the text stood every so many lines, so that a
+    // count under a style that differs from an earlier one only in what
+    // the earlier one did not read over some lines can take over its
+    // results for them.
+    std::shared_ptr<CountCheckpoints> checkpoints;
 };
 
 class Reindenter {
@@ -121,6 +128,8 @@ public:
 
 private:
     class State;
+    friend struct CountCheckpoints;
+    friend LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed);
     std::unique_ptr<State> state_;
 };
 
