@@ -4,7 +4,6 @@
 // The input is read in pieces: first a bounded sample, which decides the
 // style before any output exists, then the rest, re-indented as it comes,
 // so that memory stays bounded whatever the size of the input.
-#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
