@@ -25,6 +25,19 @@ HANDLE Inheritable(const std::filesystem::path &path, bool write)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A child's start-up information that gives it these three handles.
+STARTUPINFOA StandardHandles(HANDLE in, HANDLE out, HANDLE err)
+{
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    return startup;
+}
+
 std::string Environment(const std::map<std::string, std::string> &extra)
 {
     std::string block;
@@ -55,13 +68,7 @@ WindowsRun RunWindowsProgram(const std::string &commandLine, const std::filesyst
     HANDLE out = Inheritable(io / "out", true);
     HANDLE err = Inheritable(io / "err", true);
 
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    STARTUPINFOA startup = StandardHandles(in, out, err);
     PROCESS_INFORMATION process;
     ZeroMemory(&process, sizeof process);
     std::string line = commandLine;
@@ -93,13 +100,7 @@ void *StartWindowsProgram(const std::string &commandLine, const std::filesystem:
     SetHandleInformation(in, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     HANDLE out = Inheritable(output.string() + ".out", true);
     HANDLE err = Inheritable(output.string() + ".err", true);
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    STARTUPINFOA startup = StandardHandles(in, out, err);
     PROCESS_INFORMATION process;
     ZeroMemory(&process, sizeof process);
     std::string line = commandLine;
