@@ -278,6 +278,15 @@ private:
 
     int Columns(std::string_view blanks, int from = 0) const;
     void Indent(int columns, std::string_view original, bool counted);
+    // A line that is no evidence for the style keeps its own blanks when
+    // it does not move.
+    void PlaceUncounted(int column, int was)
+    {
+        if (column == was)
+            keptBlanks_ = true;
+        else
+            Indent(column, std::string_view(), false);
+    }
 
     // The style is read through these, each noting what it read, and as
     // late as possible: a setting that no line needs is not read at all.
@@ -606,15 +615,6 @@ bool Reindenter::State::LinedUp(const Scope &s, int was) const
     if (was < previousColumn_)
         return false;
     const char *const previousText = PreviousText();
-    bool plain = std::memchr(previousText, '\t', previousLength_) == nullptr;
-    for (size_t i = 0; plain && i < previousLength_; ++i)
-        plain = static_cast<unsigned char>(previousText[i]) < 0x80;
-    if (plain) {  // a byte a column
-        for (size_t i = 0; i < previousTokens_; ++i)
-            if (previousColumn_ + previousOffsets_[i] == was)
-                return true;
-        return false;
-    }
     int column = previousColumn_;
     size_t at = 0;
     for (size_t i = 0; i < previousTokens_; ++i) {
@@ -1093,10 +1093,7 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         // stays, like any continued line that the settings do not judge.
         const int was = Columns(original);
         column = was > 0 && KeepContinued() ? was : Clamp(DirectiveLineColumn(rest));
-        if (column == was)
-            keptBlanks_ = true;
-        else
-            Indent(column, std::string_view(), false);
+        PlaceUncounted(column, was);
         FeedTokens(rest, column);
         if (lexer_.continued)
             ScanDirective(rest, column, false);
@@ -1118,11 +1115,7 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
             ++counts.starLines;
             counts.starsUnchanged += column == was ? 1 : 0;
         }
-        if (column == was) {
-            keptBlanks_ = true;
-        } else {
-            Indent(column, std::string_view(), false);
-        }
+        PlaceUncounted(column, was);
         LineStart start;
         Token token;
         if (FirstToken(rest, &token)) {
@@ -1192,7 +1185,6 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
 {
     size_t i = 0;
     if (first) {
-        directiveColumn_ = column;
         directiveParens_ = directiveBraces_ = 0;
         conditionColumn_ = -1;
         i = 1;
@@ -1212,20 +1204,23 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
             text[i] != '\\')
             conditionColumn_ = Clamp(directiveColumn_ + 4);
     }
-    int at = Columns(text.substr(0, i), column);
+    // Columns are counted only as far as an open parenthesis needs them.
+    int at = column;
+    size_t counted = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '"' || c == '\'') {
             size_t j = i + 1;
             while (j < text.size() && text[j] != c)
                 j += text[j] == '\\' ? 2 : 1;
-            at = Columns(text.substr(i, std::min(j + 1, text.size()) - i), at);
             i = std::min(j, text.size());
             continue;
         }
         if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*'))
             break;  // a comment: what follows it does not count
         if (c == '(') {
+            at = Columns(text.substr(counted, i - counted), at);
+            counted = i;
             if (directiveParens_ < kDirectiveParens)
                 directiveParenColumn_[directiveParens_] = Clamp(at + 1);
             ++directiveParens_;
@@ -1236,10 +1231,6 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
         } else if (c == '}') {
             directiveBraces_ = std::max(0, directiveBraces_ - 1);
         }
-        if (c == '\t')
-            at = (at / tabWidth_ + 1) * tabWidth_;
-        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++at;
     }
 }
 
@@ -1445,8 +1436,6 @@ struct CountCheckpoints {
     size_t bytes = 0;
 };
 
-namespace {
-
 void Add(LineCounts &to, const LineCounts &delta)
 {
     to.lines += delta.lines;
@@ -1454,6 +1443,8 @@ void Add(LineCounts &to, const LineCounts &delta)
     to.starLines += delta.starLines;
     to.starsUnchanged += delta.starsUnchanged;
 }
+
+namespace {
 
 LineCounts Since(const LineCounts &now, const LineCounts &then)
 {

@@ -84,6 +84,10 @@ struct LineCounts {
 
 struct CountCheckpoints;
 
+// Adds the line counts of `delta` to `to`; which fields were read is the
+// caller's to combine.
+void Add(LineCounts &to, const LineCounts &delta);
+
 // The tokens of a text's lines, which do not depend on the style: kept
 // by the first count of a text and read back by the next ones, so that
 // measuring a text under many styles lexes it once.

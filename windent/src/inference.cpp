@@ -86,10 +86,7 @@ private:
         Measured m{key, LineCounts(), {}};
         for (size_t i = 0; i < texts_.size(); ++i) {
             const LineCounts one = CountUnchanged(texts_[i], key, &lexed_[i]);
-            m.counts.lines += one.lines;
-            m.counts.unchanged += one.unchanged;
-            m.counts.starLines += one.starLines;
-            m.counts.starsUnchanged += one.starsUnchanged;
+            Add(m.counts, one);
             m.counts.fieldsRead |= one.fieldsRead;
             // The weight comes from the first count, so that it is the
             // same under every style.

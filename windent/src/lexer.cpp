@@ -349,10 +349,7 @@ size_t LineLexer::Next(Token *out, size_t max)
                         state_.rawLength = static_cast<uint8_t>(delimiter + 2);
                         state_.mode = Mode::RawString;
                         i = open + 1;
-                        if (state_.directive)
-                            continue;
-                        out[count++] = Token{Tok::Literal, start};
-                        if (count == max) {
+                        if (Emit(out, &count, max, Tok::Literal, start)) {
                             i_ = i;
                             return count;
                         }
@@ -363,10 +360,7 @@ size_t LineLexer::Next(Token *out, size_t max)
                     state_.mode = Mode::String;
                     state_.quote = line[end];
                     i = end + 1;
-                    if (state_.directive)
-                        continue;
-                    out[count++] = Token{Tok::Literal, start};
-                    if (count == max) {
+                    if (Emit(out, &count, max, Tok::Literal, start)) {
                         i_ = i;
                         return count;
                     }
@@ -387,10 +381,7 @@ size_t LineLexer::Next(Token *out, size_t max)
             size_t length = 1;
             const Tok id = Operator(line.substr(i), &length);
             i += length;
-            if (state_.directive)
-                continue;
-            out[count++] = Token{id, start};
-            if (count == max) {
+            if (Emit(out, &count, max, id, start)) {
                 i_ = i;
                 return count;
             }
@@ -412,10 +403,7 @@ size_t LineLexer::Next(Token *out, size_t max)
                 }
             }
             i = end;
-            if (state_.directive)
-                continue;
-            out[count++] = Token{Tok::Number, start};
-            if (count == max) {
+            if (Emit(out, &count, max, Tok::Number, start)) {
                 i_ = i;
                 return count;
             }
@@ -440,10 +428,7 @@ size_t LineLexer::Next(Token *out, size_t max)
             state_.mode = Mode::String;
             state_.quote = c;
             i = i + 1;
-            if (state_.directive)
-                continue;
-            out[count++] = Token{Tok::Literal, start};
-            if (count == max) {
+            if (Emit(out, &count, max, Tok::Literal, start)) {
                 i_ = i;
                 return count;
             }
@@ -456,10 +441,7 @@ size_t LineLexer::Next(Token *out, size_t max)
         size_t length = 1;
         const Tok id = Operator(line.substr(i), &length);
         i += length;
-        if (state_.directive)
-            continue;
-        out[count++] = Token{id, start};
-        if (count == max) {
+        if (Emit(out, &count, max, id, start)) {
             i_ = i;
             return count;
         }

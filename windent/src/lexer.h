@@ -62,6 +62,15 @@ public:
 
 private:
     void Finish();
+    // Stores a token, unless inside a directive, whose tokens do not count;
+    // true when the batch is full.
+    bool Emit(Token *out, size_t *count, size_t max, Tok id, size_t start) const
+    {
+        if (state_.directive)
+            return false;
+        out[(*count)++] = Token{id, start};
+        return *count == max;
+    }
 
     std::string_view line_;
     LexerState &state_;

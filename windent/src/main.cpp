@@ -62,20 +62,20 @@ bool InferFromModels(const windent::Options &options, windent::Style *style, std
     if (!windent::LikeFiles(options.like, options.files[0], &files, error))
         return false;
     std::vector<std::string> texts(files.size());
+    std::vector<windent::Sample> samples(files.size());
     std::vector<size_t> sizes;
-    std::vector<bool> ended;
     for (size_t i = 0; i < files.size(); ++i) {
         fileio::InputStream in;
-        bool whole = false;
-        if (!in.Open(files[i], error) || !ReadSample(in, windent::kSampleSize, &texts[i], &whole, error))
+        if (!in.Open(files[i], error) || !ReadSample(in, windent::kSampleSize, &texts[i], &samples[i].whole, error))
             return false;
+        samples[i].text = texts[i];
         sizes.push_back(texts[i].size());
-        ended.push_back(whole);
     }
     const std::vector<size_t> shares = windent::SampleShares(sizes, windent::kSampleSize);
-    std::vector<windent::Sample> samples;
-    for (size_t i = 0; i < files.size(); ++i)
-        samples.push_back({std::string_view(texts[i]).substr(0, shares[i]), ended[i] && shares[i] == sizes[i]});
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i].whole = samples[i].whole && shares[i] == sizes[i];
+        samples[i].text = samples[i].text.substr(0, shares[i]);
+    }
     *style = windent::InferStyle(samples, options.style, options.set);
     return true;
 }

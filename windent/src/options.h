@@ -11,25 +11,26 @@
 
 namespace windent {
 
-// One bit for each style dimension that an option set explicitly.
+// One bit for each style dimension that an option set explicitly: the bit
+// that also tells that re-indenting read the dimension (StyleField).
 enum StyleBit : unsigned {
-    kSetIndentWidth = 1u << 0,
-    kSetTabs = 1u << 1,
-    kSetTabWidth = 1u << 2,
-    kSetNamespace = 1u << 3,
-    kSetExternC = 1u << 4,
-    kSetCase = 1u << 5,
-    kSetAccess = 1u << 6,
-    kSetContinuation = 1u << 7,
-    kSetAlign = 1u << 8,
-    kSetFunctionName = 1u << 9,
-    kSetPreprocessor = 1u << 10,
-    kSetGnuBraces = 1u << 11,
-    kSetAlignDeclarations = 1u << 12,
-    kSetCommentStars = 1u << 13,
-    kSetListBody = 1u << 14,
-    kSetGnuDataBraces = 1u << 15,
-    kSetKeepContinued = 1u << 16,
+    kSetIndentWidth = kFieldIndentWidth,
+    kSetTabs = kFieldTabs,
+    kSetTabWidth = kFieldTabWidth,
+    kSetNamespace = kFieldNamespace,
+    kSetExternC = kFieldExternC,
+    kSetCase = kFieldCase,
+    kSetAccess = kFieldAccess,
+    kSetContinuation = kFieldContinuation,
+    kSetAlign = kFieldAlign,
+    kSetFunctionName = kFieldFunctionName,
+    kSetPreprocessor = kFieldPreprocessor,
+    kSetGnuBraces = kFieldGnuBraces,
+    kSetAlignDeclarations = kFieldAlignDeclarations,
+    kSetCommentStars = kFieldCommentStars,
+    kSetListBody = kFieldListBody,
+    kSetGnuDataBraces = kFieldGnuDataBraces,
+    kSetKeepContinued = kFieldKeepContinued,
 };
 
 struct Options {
