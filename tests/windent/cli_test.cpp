@@ -153,11 +153,12 @@ TEST_F(WindentProgram, LikeTakesTheStyleFromAnotherFile)
 
 // Each model shows one setting: the first a switch, the second a call
 // lined up under its parenthesis.
-const char kModelSwitch[] = "int f(int a) {\n  switch (a) {\n  case 1:\n    return 2;\n  }\n  return 0;\n}\n";
-const char kModelCall[] = "int g(int a) {\n  return call(a,\n              a + 1);\n}\n";
+// Each model shows one setting away from the defaults, and the width.
+const char kModelSwitch[] = "int f(int a) {\n  switch (a) {\n    case 1:\n      return 2;\n  }\n  return 0;\n}\n";
+const char kModelCall[] = "int g(int a) {\n  return call(a,\n      a + 1);\n}\n";
 const char kNewFile[] = "int h(int a) {\nswitch (a) {\ncase 1:\nreturn call(a,\na);\n}\nreturn 0;\n}\n";
 const char kNewFileInTheirStyle[] =
-    "int h(int a) {\n  switch (a) {\n  case 1:\n    return call(a,\n                a);\n  }\n  return 0;\n}\n";
+    "int h(int a) {\n  switch (a) {\n    case 1:\n      return call(a,\n          a);\n  }\n  return 0;\n}\n";
 
 TEST_F(WindentProgram, LikeTakesTheStyleFromAllItsModelsTogether)
 {
@@ -187,7 +188,7 @@ TEST_F(WindentProgram, LikeAFolderReadsItsOwnCAndCppFilesButNotTheInput)
     EXPECT_EQ(run.status, 0) << run.err;
     std::string expected;
     for (int i = 0; i < 5; ++i)
-        expected += "int h(int a) {\n  switch (a) {\n  case 1:\n    return 1;\n  }\n}\n";
+        expected += "int h(int a) {\n  switch (a) {\n    case 1:\n      return 1;\n  }\n}\n";
     EXPECT_EQ(run.out, expected);
 }
 

@@ -8,30 +8,44 @@
 
 namespace {
 
+// The style the fixtures are written in, whatever the defaults: each
+// dimension at its other value is a fixture of its own.
+windent::Style Base()
+{
+    windent::Style style;
+    style.indentWidth = 4;
+    style.tabs = false;
+    style.indentNamespace = true;
+    style.indentExternC = true;
+    style.indentCase = true;
+    style.alignContinuation = false;
+    return style;
+}
+
 struct Fixture {
     const char *name;
     std::string input;
     std::string expected;
-    windent::Style style = windent::Style();
+    windent::Style style = Base();
 };
 
 void PrintTo(const Fixture &f, std::ostream *os) { *os << f.name; }
 
 windent::Style Tabs()
 {
-    windent::Style style;
+    windent::Style style = Base();
     style.tabs = true;
     return style;
 }
 
 windent::Style Width(int width)
 {
-    windent::Style style;
+    windent::Style style = Base();
     style.indentWidth = width;
     return style;
 }
 
-// The default style with one change.
+// The fixtures' style with one change.
 template <typename T>
 windent::Style With(T windent::Style::*field, T value, int width = 4)
 {

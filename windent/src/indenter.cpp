@@ -381,6 +381,17 @@ private:
     // set or another scope becomes the innermost, so that most tokens
     // test one value instead of three.
     bool alignWaiting_ = false;
+    // How far the line being read has had its columns counted: each
+    // alignment counts on from the last, so that a long line with many
+    // open parentheses costs time in proportion to its length. Set at
+    // the start of every line, so not carried.
+    size_t countedTo_ = 0;
+    int countedColumn_ = 0;
+    void StartCounting(int column)
+    {
+        countedTo_ = 0;
+        countedColumn_ = column;
+    }
     // The line's own leading blanks stay: they go out with its text, in
     // one append.
     bool keptBlanks_ = false;
@@ -471,7 +482,9 @@ int Reindenter::State::Columns(std::string_view text, int from) const
     const uint64_t kHigh = 0x8080808080808080u;
     const uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
     const uint64_t kTabs = 0x0909090909090909u;
-    while (end - p >= 8) {
+    // Past any column a line can be put at, counting on only risks overflow.
+    const int kEnough = 1 << 30;
+    while (end - p >= 8 && columns < kEnough) {
         uint64_t word;
         std::memcpy(&word, p, 8);
         const uint64_t x = word ^ kTabs;  // a zero byte where a tab was
@@ -481,7 +494,7 @@ int Reindenter::State::Columns(std::string_view text, int from) const
         columns += 8;
         p += 8;
     }
-    for (; p < end; ++p) {
+    for (; p < end && columns < kEnough; ++p) {
         const char c = *p;
         if (c == '\t')
             columns = (columns / tabWidth_ + 1) * tabWidth_;
@@ -855,7 +868,9 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         // where the lines inside it go.
         Scope &top = scopes_.back();
         if (top.alignSlot >= 0 || top.alignBase || top.initPending) {
-            const int column = Clamp(Columns(rest.substr(0, token.offset), lineColumn));
+            countedColumn_ = Columns(rest.substr(countedTo_, token.offset - countedTo_), countedColumn_);
+            countedTo_ = token.offset;
+            const int column = Clamp(countedColumn_);
             if (top.alignSlot >= 0)
                 top.parenColumn[top.alignSlot] = column;
             if (top.alignBase)
@@ -995,6 +1010,7 @@ void Reindenter::State::FeedTokens(std::string_view rest, int column)
     LineTokens lexer(*this, rest);
     Token batch[kBatch];
     bool first = true;
+    StartCounting(column);
     while (const size_t got = lexer.Next(batch, kBatch)) {
         for (size_t i = 0; i < got; ++i) {
             Feed(batch[i], rest, column, first);
@@ -1305,6 +1321,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
     if (values_.keepContinued)
         RememberLine(rest, column, batch, got);
     bool first = true;
+    StartCounting(column);
     while (got > 0) {
         for (size_t i = 0; i < got; ++i) {
             Feed(batch[i], rest, column, first);

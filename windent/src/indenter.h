@@ -22,12 +22,12 @@ struct Style {
     int indentWidth = 4;      // columns a level
     bool tabs = false;        // columns are written as tabs where a tab fits
     int tabWidth = 0;         // columns a tab stands for; 0: the indent width
-    bool indentNamespace = true;   // a namespace's body one level in
-    bool indentExternC = true;     // an extern "C" block's body one level in
-    bool indentCase = true;        // case labels one level into their switch
+    bool indentNamespace = false;  // a namespace's body one level in
+    bool indentExternC = false;    // an extern "C" block's body one level in
+    bool indentCase = false;       // case labels one level into their switch
     int accessOffset = 0;          // public: and the like, columns from the class's own
     int continuation = 0;          // columns a continuation line goes in; 0: one level
-    bool alignContinuation = false;  // under what follows the open parenthesis, when on its line
+    bool alignContinuation = true;   // under what follows the open parenthesis, when on its line
     bool alignDeclarations = true;   // that too in a declaration at file or class level
     bool listContinuation = false;   // an initialiser list's items go in by the continuation, not a level
     bool functionNameFlat = true;  // a declaration continued at file level stays at its level
