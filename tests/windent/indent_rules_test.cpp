@@ -264,6 +264,15 @@ const Fixture kFixtures[] = {
      "void f() {\n    switch (a) {\n    case 1:\n        break;\n    // Errors:\n    case 2:\n        break;\n"
      "        // stray\n    }\n}\n",
      With(&windent::Style::indentCase, false)},
+    // A member's braced initialiser is no block: the body after it is.
+    {"BracedMemberInitialiserBeforeTheBody",
+     "struct A {\nA(int a)\n: b_{a}, c_(a) {\ninit(a);\n}\nA()\n: d_{x<int>{}} {\ng();\n}\n};\n",
+     "struct A {\n    A(int a)\n        : b_{a}, c_(a) {\n        init(a);\n    }\n    A()\n        : d_{x<int>{}} {\n"
+     "        g();\n    }\n};\n"},
+    // The stars of "/**" are no text that the inner lines must not start left of.
+    {"DocCommentInnerLinesKeepTheirColumn",
+     "void f() {\n    /**\n     Text under the first star.\n     */\n    /** Text\n        more */\n}\n",
+     "void f() {\n    /**\n     Text under the first star.\n     */\n    /** Text\n        more */\n}\n"},
     // Only the template's own header has angle brackets that nest.
     {"SpecialisationAfterATemplateHeaderContinues",
      "template <typename T>\nstruct has<T, void_t<decltype(T::x)>>\n: std::true_type {};\n"

@@ -135,6 +135,7 @@ struct Scope {
     int initColumn = -1;        // where a constructor's initialisers after ":" go
     bool initPending = false;   // the ":" was read; the next token sets initColumn
     bool sawQuestion = false;
+    bool sawInitialisers = false;  // a constructor's ":" after its parameters
     Macro macro = Macro::No;
     bool macroPending = false;  // a macro invocation ended its line: the statement may be over
 
@@ -693,7 +694,7 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.isTemplate = s.templateHeaderClosed = false;
     s.angles = 0;
     s.initColumn = -1;
-    s.initPending = s.sawQuestion = false;
+    s.initPending = s.sawQuestion = s.sawInitialisers = false;
     s.macro = Macro::No;
     s.macroPending = false;
 }
@@ -776,8 +777,13 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
         brace = firstOnLine ? lineColumn : s.startColumn + (GnuBraces() ? unit_ : 0);
     } else {
         brace = firstOnLine || !s.inStatement || s.parens > 0 ? lineColumn : s.startColumn;
+        // After a constructor's ":", a member's name or a base's template
+        // arguments before a brace make it the member's initialiser.
+        const bool initialiser =
+            s.sawInitialisers && s.parens == 0 && (p == Tok::Word || p == Tok::Greater || p == Tok::Shift);
         if (s.kind == ScopeKind::List || (s.sawEnum && !s.sawTopParen) || p == Tok::Assign || p == Tok::Comma ||
-            p == Tok::LParen || p == Tok::LBracket || p == Tok::LBrace || p == Tok::Return || p == Tok::Question) {
+            p == Tok::LParen || p == Tok::LBracket || p == Tok::LBrace || p == Tok::Return || p == Tok::Question ||
+            initialiser) {
             child.kind = ScopeKind::List;
             child.endsParentStatement = false;
         } else if (s.sawClassKey && !s.sawTopParen && !s.sawAssign && s.parens == 0) {
@@ -974,10 +980,12 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             break;
         case Tok::Question: s.sawQuestion = true; break;
         case Tok::Colon:
-            if (s.sawTopParen && !s.sawQuestion && !s.sawClassKey && s.kind != ScopeKind::Switch &&
-                s.initColumn < 0 && AlignContinuation()) {
-                s.initPending = true;  // a constructor's initialisers
-                alignWaiting_ = true;
+            if (s.sawTopParen && !s.sawQuestion && !s.sawClassKey && s.kind != ScopeKind::Switch) {
+                s.sawInitialisers = true;
+                if (s.initColumn < 0 && AlignContinuation()) {
+                    s.initPending = true;  // a constructor's initialisers
+                    alignWaiting_ = true;
+                }
             }
             if (IsLabelColon(s)) {
                 const bool caseLabel = s.kind == ScopeKind::Switch && (s.first == Tok::Case || s.first == Tok::Default);
@@ -1165,7 +1173,9 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         commentColumn_ = opener == std::string_view::npos ? -1 : Clamp(Columns(rest.substr(0, opener), column));
         commentText_ = -1;
         if (opener != std::string_view::npos) {
-            const size_t text = rest.find_first_not_of(" \t", opener + 2);
+            // The stars of "/**" or of a banner are the opener's, not text.
+            const size_t stars = rest.find_first_not_of('*', opener + 2);
+            const size_t text = stars == std::string_view::npos ? stars : rest.find_first_not_of(" \t", stars);
             if (text != std::string_view::npos && rest[text] != '\r')
                 commentText_ = Clamp(Columns(rest.substr(0, text), column));
         }
