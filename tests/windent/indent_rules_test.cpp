@@ -228,6 +228,10 @@ const Fixture kFixtures[] = {
      "    y = call(a,\n           b,\n      c);\n    z = a +\n    b;\n}\n",
      "void f() {\n    x = call(a,\n             b) +\n        c;\n    if (a &&\n        b)\n        g();\n"
      "    y = call(a,\n        b,\n        c);\n    z = a +\n        b;\n}\n"},
+    // Under a qualified name's second part nothing lines up on purpose.
+    {"ContinuedLineUnderAQualifiedNameIsPlaced",
+     "Abc::Abc(int a)\n     : a_(a) {}\nint x = s.len +\n          y;\n",
+     "Abc::Abc(int a)\n    : a_(a) {}\nint x = s.len +\n    y;\n"},
     // Pasted a level too deep: the call's second line lines up only where
     // the call's first line goes.
     {"ContinuedLinesMoveWithTheirStatement",

@@ -1270,6 +1270,13 @@ int Reindenter::State::DirectiveLineColumn(std::string_view rest) const
     return directiveColumn_ + unit_ * (1 + std::max(0, braces));
 }
 
+namespace {
+
+// Inside a qualified name or a member access.
+bool Qualifies(Tok t) { return t == Tok::Scope || t == Tok::Dot || t == Tok::Arrow; }
+
+} // namespace
+
 // What a continued line may line up with on the line before: the line
 // stays where it is in the input until the piece ends.
 void Reindenter::State::RememberLine(std::string_view rest, int column, const Token *batch, size_t got)
@@ -1279,11 +1286,12 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
     previousCopied_ = false;
     previousLength_ = std::min(rest.size(), kPreviousBytes);
     previousColumn_ = column;
-    // The first batch holds the first tokens.
+    // The first batch holds the first tokens. No line lines up with the
+    // middle of a qualified name or a member access ("A::B", "a.b").
     previousTokens_ = 0;
-    while (previousTokens_ < std::min(got, kPreviousTokens) && batch[previousTokens_].offset < previousLength_) {
-        previousOffsets_[previousTokens_] = static_cast<uint16_t>(batch[previousTokens_].offset);
-        ++previousTokens_;
+    for (size_t i = 0; i < std::min(got, kPreviousTokens) && batch[i].offset < previousLength_; ++i) {
+        if (!Qualifies(batch[i].id) && (i == 0 || !Qualifies(batch[i - 1].id)))
+            previousOffsets_[previousTokens_++] = static_cast<uint16_t>(batch[i].offset);
     }
 }
 
