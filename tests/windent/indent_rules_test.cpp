@@ -244,6 +244,16 @@ const Fixture kFixtures[] = {
     {"FileLevelInitialiserTextKeptAtItsLevel",
      "static const char usage[] =\n\"a\"\n\"b\";\nint x =\n1;\n",
      "static const char usage[] =\n\"a\"\n\"b\";\nint x =\n    1;\n"},
+    // A table's item goes on under what follows an opening parenthesis,
+    // and its next line under that; a row of numbers that happens to line
+    // up with the row before is placed.
+    {"ListItemsContinuedByHandKeepTheirColumn",
+     "t a[] = {\n    { str(\"Host\"), offsetof(h, host),\n          process_host },\n    { str(\"If\"),\n"
+     "          offsetof(h, since),\n          process_line },\n};\nint b[] = {\n    10, 20,\n        30, 40,\n};\n",
+     "t a[] = {\n    { str(\"Host\"), offsetof(h, host),\n          process_host },\n    { str(\"If\"),\n"
+     "          offsetof(h, since),\n          process_line },\n};\nint b[] = {\n    10, 20,\n    30, 40,\n};\n"},
+    {"FileLevelInitialiserEndsAtItsLevel", "static char page[] =\n\"<html>\"\n\"</html>\"\n;\nint x;\n",
+     "static char page[] =\n\"<html>\"\n\"</html>\"\n;\nint x;\n"},
     // The opener stands out so that the code inside lines up with the code
     // around it; a comment that does not line up goes to the code's column.
     {"CommentedOutCodeStaysLinedUp",

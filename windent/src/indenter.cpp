@@ -351,8 +351,16 @@ private:
     int previousColumn_ = 0;
     uint16_t previousOffsets_[kPreviousTokens];
     size_t previousTokens_ = 0;
+    // A bit for each of those that an item continued on the next line
+    // may line up with: one that follows a "(" or a "{", and the first
+    // when the line itself began an item.
+    uint32_t previousItemColumns_ = 0;
     bool LinedUp(const Scope &s, int was) const;
-    void RememberLine(std::string_view rest, int column, const Token *batch, size_t got);
+    // Whether a column is that of one of the line before's first tokens
+    // (of those that follow an opening parenthesis or brace).
+    bool UnderTheLineBefore(int was, uint32_t only = ~0u) const;
+    bool ListItemLinedUp(const Scope &s, const LineStart &start, int was) const;
+    void RememberLine(std::string_view rest, int column, const Token *batch, size_t got, bool item);
     // A directive continued over lines: where its continued lines go.
     static constexpr int kDirectiveParens = 8;
     int directiveColumn_ = 0;   // of its "#", and the blanks after it
@@ -579,8 +587,10 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
     if (s.parens - start.closers <= 0 &&
         (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start)))
         return -1;
-    // A file-level initialiser's text may go on at the declaration's level.
-    if (was == s.startColumn && s.topLevel && s.sawAssign && s.parens == 0 && start.t0 == Tok::Literal)
+    // A file-level initialiser's text may go on at the declaration's
+    // level, and so may the ";" that ends it.
+    if (was == s.startColumn && s.topLevel && s.sawAssign && s.parens == 0 &&
+        (start.t0 == Tok::Literal || start.t0 == Tok::Semicolon))
         return was;
     if (was > s.startColumn && was <= previousEnd_ && LinedUp(s, was))
         return was;
@@ -588,6 +598,18 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
     if (moved != was && moved > s.startColumn && moved <= previousEnd_ && LinedUp(s, moved))
         return moved;
     return -1;
+}
+
+// A table's item continued on a line of its own, lined up by hand with
+// what follows a parenthesis or a brace on the line before
+// ("{ name(\"a\"), offset,\n         handler }"), or with the line before
+// when that one was. Rows of numbers that happen to line up with the row
+// before do not count.
+bool Reindenter::State::ListItemLinedUp(const Scope &s, const LineStart &start, int was) const
+{
+    return s.kind == ScopeKind::List && !s.inStatement && s.previous == Tok::Comma && overflow_ == 0 &&
+           !start.empty && start.t0 != Tok::LBrace && start.t0 != Tok::RBrace && was <= previousEnd_ &&
+           UnderTheLineBefore(was, previousItemColumns_);
 }
 
 // Code commented out is often kept lined up with the code around it, its
@@ -626,6 +648,11 @@ bool Reindenter::State::LinedUp(const Scope &s, int was) const
     for (int open = 1; open <= std::min(s.parens, kParenSlots); ++open)
         if (was == s.parenColumn[open - 1])
             return true;
+    return UnderTheLineBefore(was);
+}
+
+bool Reindenter::State::UnderTheLineBefore(int was, uint32_t only) const
+{
     if (was < previousColumn_)
         return false;
     const char *const previousText = PreviousText();
@@ -634,7 +661,7 @@ bool Reindenter::State::LinedUp(const Scope &s, int was) const
     for (size_t i = 0; i < previousTokens_; ++i) {
         column = Columns(std::string_view(previousText + at, previousOffsets_[i] - at), column);
         at = previousOffsets_[i];
-        if (column == was)
+        if (column == was && (only >> i & 1u) != 0)
             return true;
     }
     return false;
@@ -1279,7 +1306,7 @@ bool Qualifies(Tok t) { return t == Tok::Scope || t == Tok::Dot || t == Tok::Arr
 
 // What a continued line may line up with on the line before: the line
 // stays where it is in the input until the piece ends.
-void Reindenter::State::RememberLine(std::string_view rest, int column, const Token *batch, size_t got)
+void Reindenter::State::RememberLine(std::string_view rest, int column, const Token *batch, size_t got, bool item)
 {
     previousEnd_ = column + static_cast<int>(std::min<size_t>(rest.size(), static_cast<size_t>(maxColumn_)));
     previousInPiece_ = rest.data();
@@ -1289,9 +1316,13 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
     // The first batch holds the first tokens. No line lines up with the
     // middle of a qualified name or a member access ("A::B", "a.b").
     previousTokens_ = 0;
+    previousItemColumns_ = 0;
     for (size_t i = 0; i < std::min(got, kPreviousTokens) && batch[i].offset < previousLength_; ++i) {
-        if (!Qualifies(batch[i].id) && (i == 0 || !Qualifies(batch[i - 1].id)))
-            previousOffsets_[previousTokens_++] = static_cast<uint16_t>(batch[i].offset);
+        if (Qualifies(batch[i].id) || (i > 0 && Qualifies(batch[i - 1].id)))
+            continue;
+        if (i > 0 ? batch[i - 1].id == Tok::LParen || batch[i - 1].id == Tok::LBrace : item)
+            previousItemColumns_ |= 1u << previousTokens_;
+        previousOffsets_[previousTokens_++] = static_cast<uint16_t>(batch[i].offset);
     }
 }
 
@@ -1333,11 +1364,13 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
         } else if (column != was && start.empty &&
                    (CommentedOutCode(rest, was, column) || CommentHeadsALabel(s, rest, was))) {
             column = Clamp(was);
+        } else if (column < was && ListItemLinedUp(s, start, was)) {
+            column = Clamp(was);
         }
     }
     Indent(column, original, true);
     if (values_.keepContinued)
-        RememberLine(rest, column, batch, got);
+        RememberLine(rest, column, batch, got, s.kind == ScopeKind::List && !s.inStatement && s.previous == Tok::Comma);
     bool first = true;
     StartCounting(column);
     while (got > 0) {
@@ -1538,6 +1571,7 @@ bool Reindenter::State::SameLineBefore(const State &a, const State &b)
         return true;
     return a.previousEnd_ == b.previousEnd_ && a.previousColumn_ == b.previousColumn_ &&
            a.previousLength_ == b.previousLength_ && a.previousTokens_ == b.previousTokens_ &&
+           a.previousItemColumns_ == b.previousItemColumns_ &&
            std::memcmp(a.previousOffsets_, b.previousOffsets_, a.previousTokens_ * sizeof(uint16_t)) == 0 &&
            std::memcmp(a.PreviousText(), b.PreviousText(), a.previousLength_) == 0;
 }
