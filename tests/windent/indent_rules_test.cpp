@@ -254,6 +254,14 @@ const Fixture kFixtures[] = {
      "          offsetof(h, since),\n          process_line },\n};\nint b[] = {\n    10, 20,\n    30, 40,\n};\n"},
     {"FileLevelInitialiserEndsAtItsLevel", "static char page[] =\n\"<html>\"\n\"</html>\"\n;\nint x;\n",
      "static char page[] =\n\"<html>\"\n\"</html>\"\n;\nint x;\n"},
+    // A block that only one branch of a conditional has may stay on the
+    // level of the code around it, its brace there or at its function's;
+    // one indented as usual stays so.
+    {"BlockOfAConditionalBranchAtTheLevelAround",
+     "void f() {\n    x();\n#ifndef A\n    {\n    int n;\n    g(n);\n    }\n#else\n{\n    int m;\n}\n#endif\n"
+     "#if B\n    {\n        int k;\n    }\n#endif\n}\n",
+     "void f() {\n    x();\n#ifndef A\n    {\n    int n;\n    g(n);\n    }\n#else\n{\n    int m;\n}\n#endif\n"
+     "#if B\n    {\n        int k;\n    }\n#endif\n}\n"},
     // The opener stands out so that the code inside lines up with the code
     // around it; a comment that does not line up goes to the code's column.
     {"CommentedOutCodeStaysLinedUp",

@@ -97,6 +97,10 @@ struct Scope {
     int base = 0;          // the column of the scope's statements
     int labelColumn = 0;   // of case labels or access specifiers
     int closeColumn = 0;   // of the closing brace
+    // A block on its own right after "#if" or "#else" whose body may stay
+    // at the level of the code around it: the column of that code, until
+    // the block's first line tells.
+    int flatBase = -1;
     bool isBodyBlock = false;
     Body ownerBody;
     bool endsParentStatement = true;
@@ -327,6 +331,7 @@ private:
     int commentColumn_ = -1;   // of the "/*" that opened the comment, when known
     int commentText_ = -1;     // of the text after it on its line, if any
     bool firstLine_ = true;
+    bool afterConditional_ = false;  // the last line that was not blank began or switched a conditional
     int lineWas_ = 0;      // the column of the line being read, in the input
     int previousEnd_ = 0;  // about where the last code line's text ended, in columns
     // The start of the last code line and where its first tokens begin, for
@@ -843,6 +848,8 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
         if (child.kind == ScopeKind::Class)
             child.labelColumn = Clamp(brace + AccessOffset());
     }
+    if (!s.inStatement && !child.isBodyBlock && child.kind == ScopeKind::Code && afterConditional_ && !s.topLevel)
+        child.flatBase = StatementColumn(s);
     if (!s.inStatement && !child.isBodyBlock) {
         s.inStatement = true;  // a block on its own is a statement
         s.completedCount = 0;
@@ -1066,7 +1073,9 @@ void Reindenter::State::EndLine()
 
 void Reindenter::State::Preprocessor(std::string_view rest)
 {
-    switch (DirectiveKind(rest)) {
+    const Directive kind = DirectiveKind(rest);
+    afterConditional_ = kind == Directive::If || kind == Directive::Else;
+    switch (kind) {
     case Directive::If:
         if (conditionals_.size() < kMaxConditionals)
             conditionals_.push_back(Conditional{scopes_.size(), overflow_, scopes_.back()});
@@ -1192,6 +1201,7 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
             ScanDirective(rest, column, true);
     } else {
         column = CodeLine(whole, blanks);
+        afterConditional_ = false;
     }
     if (!inComment && lexer_.mode == Mode::BlockComment) {
         // The comment's inner lines move as far as its first line did.
@@ -1353,9 +1363,17 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
             s.macro = Macro::No;
     }
     const std::string_view original = whole.substr(0, blanks);
+    const int was = values_.keepContinued ? Columns(original) : 0;
+    if (s.flatBase >= 0) {
+        // Some code puts a block that only one branch of a conditional
+        // has on the level of the code around it ("#ifndef X\n{\n\tint
+        // n;"): its first line tells.
+        if (values_.keepContinued && !start.empty && start.t0 != Tok::RBrace && was == s.flatBase)
+            s.base = s.flatBase;
+        s.flatBase = -1;
+    }
     int column = Clamp(Column(start));
     if (values_.keepContinued) {
-        const int was = Columns(original);
         lineWas_ = was;
         if (column != was && s.inStatement) {
             const int kept = KeptContinuation(s, start, was);
@@ -1366,6 +1384,9 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
             column = Clamp(was);
         } else if (column < was && ListItemLinedUp(s, start, was)) {
             column = Clamp(was);
+        } else if (column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
+                   !s.justIntroduced && s.parens == 0 && !s.topLevel && was == s.closeColumn) {
+            column = Clamp(was);  // such a block's brace may stand where its function's does
         }
     }
     Indent(column, original, true);
@@ -1551,6 +1572,7 @@ bool Reindenter::State::SameState(const State &a, const State &b)
            a.conditionalOverflow_ == b.conditionalOverflow_ &&
            std::memcmp(&a.lexer_, &b.lexer_, sizeof(LexerState)) == 0 && a.commentShift_ == b.commentShift_ &&
            a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.firstLine_ == b.firstLine_ &&
+           a.afterConditional_ == b.afterConditional_ &&
            a.afterLoneReturn_ == b.afterLoneReturn_ && a.carry_.Empty() && b.carry_.Empty() &&
            a.lexedLine_ == b.lexedLine_ && a.lexedCursor_ == b.lexedCursor_ && a.alignWaiting_ == b.alignWaiting_ &&
            a.keptBlanks_ == b.keptBlanks_ && a.nextCheckpoint_ == b.nextCheckpoint_ &&
