@@ -262,6 +262,11 @@ const Fixture kFixtures[] = {
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n",
      "void f() {\n    x();\n#ifndef A\n    {\n    int n;\n    g(n);\n    }\n#else\n{\n    int m;\n}\n#endif\n"
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n"},
+    // Before a switch's first label only a macro that expands to labels
+    // is likely, and a comment that heads the first case.
+    {"SwitchLinesBeforeTheFirstLabelGoWithTheLabels",
+     "switch (t) {\n// Every type:\nTYPE_MAP(XX)\ncase 0:\nbreak;\n}\n",
+     "switch (t) {\n    // Every type:\n    TYPE_MAP(XX)\n    case 0:\n        break;\n}\n"},
     // The opener stands out so that the code inside lines up with the code
     // around it; a comment that does not line up goes to the code's column.
     {"CommentedOutCodeStaysLinedUp",

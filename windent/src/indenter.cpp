@@ -96,6 +96,7 @@ struct Scope {
     bool topLevel = true;  // the file, a namespace or an extern block
     int base = 0;          // the column of the scope's statements
     int labelColumn = 0;   // of case labels or access specifiers
+    bool labelled = false;  // a case label has been read
     int closeColumn = 0;   // of the closing brace
     // A block on its own right after "#if" or "#else" whose body may stay
     // at the level of the code around it: the column of that code, until
@@ -263,7 +264,13 @@ private:
     bool FirstToken(std::string_view rest, Token *token);
 
     int Column(const LineStart &start) const;
-    int StatementColumn(const Scope &s) const { return Clamp(s.base + s.bodyCount * unit_); }
+    // Before a switch's first case label, only a macro that expands to
+    // labels is likely: such lines go where the labels do.
+    int StatementColumn(const Scope &s) const
+    {
+        const int base = s.kind == ScopeKind::Switch && !s.labelled ? s.labelColumn : s.base;
+        return Clamp(base + s.bodyCount * unit_);
+    }
     int ElseColumn(const Scope &s) const;
     int ParenColumn(const Scope &s, int open) const { return s.parenColumn[std::min(open, kParenSlots) - 1]; }
     int Clamp(int column) const { return std::max(0, std::min(column, maxColumn_)); }
@@ -1024,6 +1031,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             if (IsLabelColon(s)) {
                 const bool caseLabel = s.kind == ScopeKind::Switch && (s.first == Tok::Case || s.first == Tok::Default);
                 ResetStatement(s);
+                s.labelled = s.labelled || caseLabel;
                 s.afterCaseLabel = caseLabel;
                 s.previous = t;
                 return;
