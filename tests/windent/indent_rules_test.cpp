@@ -232,6 +232,13 @@ const Fixture kFixtures[] = {
     {"ContinuedLineUnderAQualifiedNameIsPlaced",
      "Abc::Abc(int a)\n     : a_(a) {}\nint x = s.len +\n          y;\n",
      "Abc::Abc(int a)\n    : a_(a) {}\nint x = s.len +\n    y;\n"},
+    // A call's arguments a continuation in from where the call's name
+    // begins, when its parenthesis ends the line.
+    {"ArgumentsAContinuationFromTheCallsName",
+     "void f() {\n    check(expect_throw(\n              {\n                  g();\n              },\n"
+     "              error),\n        \"message\");\n}\n",
+     "void f() {\n    check(expect_throw(\n              {\n                  g();\n              },\n"
+     "              error),\n        \"message\");\n}\n"},
     // Pasted a level too deep: the call's second line lines up only where
     // the call's first line goes.
     {"ContinuedLinesMoveWithTheirStatement",

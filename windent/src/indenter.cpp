@@ -108,6 +108,7 @@ struct Scope {
 
     int parens = 0;
     int parenColumn[kParenSlots] = {};  // where the lines inside each open parenthesis go
+    int calleeColumn[kParenSlots] = {};  // of the name a call's parenthesis follows, or -1
     int alignSlot = -1;                 // a parenthesis waiting for the column of what follows it
     bool alignBase = false;             // a list waiting for the column of its first item
 
@@ -408,6 +409,7 @@ private:
     // the start of every line, so not carried.
     size_t countedTo_ = 0;
     int countedColumn_ = 0;
+    size_t lastOffset_ = 0;  // of the token before the one being read, on its line
     void StartCounting(int column)
     {
         countedTo_ = 0;
@@ -648,8 +650,9 @@ bool Reindenter::State::CommentHeadsALabel(const Scope &s, std::string_view rest
 }
 
 // Whether a column lines up with something: one or two levels or
-// continuations from the statement's start, an open parenthesis, or a
-// token of the line before. A line given a stray indentation seldom does,
+// continuations from the statement's start, an open parenthesis, a
+// continuation from the name a call's parenthesis follows, or a token of
+// the line before. A line given a stray indentation seldom does,
 // and is put where the settings say.
 bool Reindenter::State::LinedUp(const Scope &s, int was) const
 {
@@ -658,7 +661,8 @@ bool Reindenter::State::LinedUp(const Scope &s, int was) const
         if (was == from + k * unit_ || was == from + k * Continuation())
             return true;
     for (int open = 1; open <= std::min(s.parens, kParenSlots); ++open)
-        if (was == s.parenColumn[open - 1])
+        if (was == s.parenColumn[open - 1] ||
+            (s.calleeColumn[open - 1] >= 0 && was == s.calleeColumn[open - 1] + Continuation()))
             return true;
     return UnderTheLineBefore(was);
 }
@@ -981,6 +985,12 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         }
         if (s.parens < kParenSlots) {
             s.parenColumn[s.parens] = Clamp(lineColumn + Continuation());
+            s.calleeColumn[s.parens] = -1;
+            if (t == Tok::LParen && !firstOnLine && IsWord(s.previous) && values_.keepContinued) {
+                countedColumn_ = Columns(rest.substr(countedTo_, lastOffset_ - countedTo_), countedColumn_);
+                countedTo_ = lastOffset_;
+                s.calleeColumn[s.parens] = Clamp(countedColumn_);
+            }
             const bool declaration = s.topLevel || s.kind == ScopeKind::Class;
             if (AlignContinuation() && (!declaration || AlignDeclarations())) {
                 s.alignSlot = s.parens;
@@ -1064,6 +1074,7 @@ void Reindenter::State::FeedTokens(std::string_view rest, int column)
     while (const size_t got = lexer.Next(batch, kBatch)) {
         for (size_t i = 0; i < got; ++i) {
             Feed(batch[i], rest, column, first);
+            lastOffset_ = batch[i].offset;
             first = false;
         }
     }
@@ -1405,6 +1416,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
     while (got > 0) {
         for (size_t i = 0; i < got; ++i) {
             Feed(batch[i], rest, column, first);
+            lastOffset_ = batch[i].offset;
             first = false;
         }
         got = lexer.Next(batch, kBatch);
