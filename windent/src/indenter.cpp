@@ -363,15 +363,15 @@ private:
     }
     int previousColumn_ = 0;
     uint16_t previousOffsets_[kPreviousTokens];
+    Tok previousIds_[kPreviousTokens];
     size_t previousTokens_ = 0;
-    // A bit for each of those that an item continued on the next line
+    bool previousItem_ = false;  // the line before began a list's item
+    bool LinedUp(const Scope &s, int was) const;
+    // Whether a column is that of one of the line before's first tokens,
+    // or (`items`) of one that a table's item continued on the next line
     // may line up with: one that follows a "(" or a "{", and the first
     // when the line itself began an item.
-    uint32_t previousItemColumns_ = 0;
-    bool LinedUp(const Scope &s, int was) const;
-    // Whether a column is that of one of the line before's first tokens
-    // (of those that follow an opening parenthesis or brace).
-    bool UnderTheLineBefore(int was, uint32_t only = ~0u) const;
+    bool UnderTheLineBefore(int was, bool items = false) const;
     bool ListItemLinedUp(const Scope &s, const LineStart &start, int was) const;
     void RememberLine(std::string_view rest, int column, const Token *batch, size_t got, bool item);
     // A directive continued over lines: where its continued lines go.
@@ -623,7 +623,7 @@ bool Reindenter::State::ListItemLinedUp(const Scope &s, const LineStart &start, 
 {
     return s.kind == ScopeKind::List && !s.inStatement && s.previous == Tok::Comma && overflow_ == 0 &&
            !start.empty && start.t0 != Tok::LBrace && start.t0 != Tok::RBrace && was <= previousEnd_ &&
-           UnderTheLineBefore(was, previousItemColumns_);
+           UnderTheLineBefore(was, true);
 }
 
 // Code commented out is often kept lined up with the code around it, its
@@ -667,7 +667,14 @@ bool Reindenter::State::LinedUp(const Scope &s, int was) const
     return UnderTheLineBefore(was);
 }
 
-bool Reindenter::State::UnderTheLineBefore(int was, uint32_t only) const
+namespace {
+
+// Inside a qualified name or a member access.
+bool Qualifies(Tok t) { return t == Tok::Scope || t == Tok::Dot || t == Tok::Arrow; }
+
+} // namespace
+
+bool Reindenter::State::UnderTheLineBefore(int was, bool items) const
 {
     if (was < previousColumn_)
         return false;
@@ -675,9 +682,17 @@ bool Reindenter::State::UnderTheLineBefore(int was, uint32_t only) const
     int column = previousColumn_;
     size_t at = 0;
     for (size_t i = 0; i < previousTokens_; ++i) {
+        // No line lines up with the middle of a qualified name or a
+        // member access ("A::B", "a.b").
+        const Tok t = previousIds_[i];
+        if (Qualifies(t) || (i > 0 && Qualifies(previousIds_[i - 1])))
+            continue;
+        if (items && !(i > 0 ? previousIds_[i - 1] == Tok::LParen || previousIds_[i - 1] == Tok::LBrace
+                             : previousItem_))
+            continue;
         column = Columns(std::string_view(previousText + at, previousOffsets_[i] - at), column);
         at = previousOffsets_[i];
-        if (column == was && (only >> i & 1u) != 0)
+        if (column == was)
             return true;
     }
     return false;
@@ -1326,13 +1341,6 @@ int Reindenter::State::DirectiveLineColumn(std::string_view rest) const
     return directiveColumn_ + unit_ * (1 + std::max(0, braces));
 }
 
-namespace {
-
-// Inside a qualified name or a member access.
-bool Qualifies(Tok t) { return t == Tok::Scope || t == Tok::Dot || t == Tok::Arrow; }
-
-} // namespace
-
 // What a continued line may line up with on the line before: the line
 // stays where it is in the input until the piece ends.
 void Reindenter::State::RememberLine(std::string_view rest, int column, const Token *batch, size_t got, bool item)
@@ -1342,16 +1350,13 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
     previousCopied_ = false;
     previousLength_ = std::min(rest.size(), kPreviousBytes);
     previousColumn_ = column;
-    // The first batch holds the first tokens. No line lines up with the
-    // middle of a qualified name or a member access ("A::B", "a.b").
+    // The first batch holds the first tokens.
+    previousItem_ = item;
     previousTokens_ = 0;
-    previousItemColumns_ = 0;
-    for (size_t i = 0; i < std::min(got, kPreviousTokens) && batch[i].offset < previousLength_; ++i) {
-        if (Qualifies(batch[i].id) || (i > 0 && Qualifies(batch[i - 1].id)))
-            continue;
-        if (i > 0 ? batch[i - 1].id == Tok::LParen || batch[i - 1].id == Tok::LBrace : item)
-            previousItemColumns_ |= 1u << previousTokens_;
-        previousOffsets_[previousTokens_++] = static_cast<uint16_t>(batch[i].offset);
+    for (const size_t n = std::min(got, kPreviousTokens); previousTokens_ < n && batch[previousTokens_].offset < previousLength_;
+         ++previousTokens_) {
+        previousOffsets_[previousTokens_] = static_cast<uint16_t>(batch[previousTokens_].offset);
+        previousIds_[previousTokens_] = batch[previousTokens_].id;
     }
 }
 
@@ -1613,8 +1618,9 @@ bool Reindenter::State::SameLineBefore(const State &a, const State &b)
         return true;
     return a.previousEnd_ == b.previousEnd_ && a.previousColumn_ == b.previousColumn_ &&
            a.previousLength_ == b.previousLength_ && a.previousTokens_ == b.previousTokens_ &&
-           a.previousItemColumns_ == b.previousItemColumns_ &&
+           a.previousItem_ == b.previousItem_ &&
            std::memcmp(a.previousOffsets_, b.previousOffsets_, a.previousTokens_ * sizeof(uint16_t)) == 0 &&
+           std::memcmp(a.previousIds_, b.previousIds_, a.previousTokens_ * sizeof(Tok)) == 0 &&
            std::memcmp(a.PreviousText(), b.PreviousText(), a.previousLength_) == 0;
 }
 
