@@ -1352,12 +1352,14 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
     previousColumn_ = column;
     // The first batch holds the first tokens.
     previousItem_ = item;
-    previousTokens_ = 0;
-    for (const size_t n = std::min(got, kPreviousTokens); previousTokens_ < n && batch[previousTokens_].offset < previousLength_;
-         ++previousTokens_) {
-        previousOffsets_[previousTokens_] = static_cast<uint16_t>(batch[previousTokens_].offset);
-        previousIds_[previousTokens_] = batch[previousTokens_].id;
+    const size_t n = std::min(got, kPreviousTokens);
+    const size_t length = previousLength_;
+    size_t i = 0;
+    for (; i < n && batch[i].offset < length; ++i) {
+        previousOffsets_[i] = static_cast<uint16_t>(batch[i].offset);
+        previousIds_[i] = batch[i].id;
     }
+    previousTokens_ = i;
 }
 
 int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
