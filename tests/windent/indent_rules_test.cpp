@@ -259,8 +259,9 @@ const Fixture kFixtures[] = {
      "          offsetof(h, since),\n          process_line },\n};\nint b[] = {\n    10, 20,\n        30, 40,\n};\n",
      "t a[] = {\n    { str(\"Host\"), offsetof(h, host),\n          process_host },\n    { str(\"If\"),\n"
      "          offsetof(h, since),\n          process_line },\n};\nint b[] = {\n    10, 20,\n    30, 40,\n};\n"},
-    {"FileLevelInitialiserEndsAtItsLevel", "static char page[] =\n\"<html>\"\n\"</html>\"\n;\nint x;\n",
-     "static char page[] =\n\"<html>\"\n\"</html>\"\n;\nint x;\n"},
+    {"FileLevelInitialiserEndsAtItsLevel",
+     "static char page[] =\n\"<html>\"\n\"</html>\"\n;\nstatic const char *msg =\nN_(\"Please \"\n   \"enter\");\nint x;\n",
+     "static char page[] =\n\"<html>\"\n\"</html>\"\n;\nstatic const char *msg =\nN_(\"Please \"\n   \"enter\");\nint x;\n"},
     // A block that only one branch of a conditional has may stay on the
     // level of the code around it, its brace there or at its function's;
     // one indented as usual stays so.

@@ -159,6 +159,7 @@ struct LineStart {
     bool empty = true;
     Tok t0 = Tok::Word;
     Tok t1 = Tok::Word;
+    Tok t2 = Tok::Word;
     int closers = 0;  // ")" and "]" at its start
 };
 
@@ -602,9 +603,11 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
         (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start)))
         return -1;
     // A file-level initialiser's text may go on at the declaration's
-    // level, and so may the ";" that ends it.
+    // level, a translation macro's too ("N_(\"...\""), and so may the ";"
+    // that ends it.
     if (was == s.startColumn && s.topLevel && s.sawAssign && s.parens == 0 &&
-        (start.t0 == Tok::Literal || start.t0 == Tok::Semicolon))
+        (start.t0 == Tok::Literal || start.t0 == Tok::Semicolon ||
+         (start.t0 == Tok::Word && start.t1 == Tok::LParen && start.t2 == Tok::Literal)))
         return was;
     if (was > s.startColumn && was <= previousEnd_ && LinedUp(s, was))
         return was;
@@ -1376,6 +1379,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
         start.t0 = batch[0].id;
     if (got > 1)
         start.t1 = batch[1].id;
+    if (got > 2)
+        start.t2 = batch[2].id;
     while (start.closers < static_cast<int>(got) &&
            (batch[start.closers].id == Tok::RParen || batch[start.closers].id == Tok::RBracket))
         ++start.closers;
