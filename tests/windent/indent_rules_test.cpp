@@ -96,9 +96,14 @@ const Fixture kFixtures[] = {
     {"AccessSpecifiersOneLevelOut",
      "class A : public B {\npublic:\nint a;\nprotected:\nint b;\nprivate:\nvoid f() {\nx();\n}\n};\n",
      "class A : public B {\npublic:\n    int a;\nprotected:\n    int b;\nprivate:\n    void f() {\n        x();\n    }\n};\n"},
+    // At column 0, unless already where some projects put them: one
+    // column in, at the statements' level, or half or a whole level out.
     {"GotoLabelsAtColumnZero",
-     "void f() {\n    again:\nif (x)\ngoto again;\n  done: return;\n}\n",
+     "void f() {\n      again:\nif (x)\ngoto again;\n   done: return;\n}\n",
      "void f() {\nagain:\n    if (x)\n        goto again;\ndone: return;\n}\n"},
+    {"GotoLabelsWhereProjectsPutThemStay",
+     "void f() {\n    if (x) {\n    retry:\n        g();\n      again:\n        h();\n    }\n done:\n    return;\n}\n",
+     "void f() {\n    if (x) {\n    retry:\n        g();\n      again:\n        h();\n    }\n done:\n    return;\n}\n"},
     {"PreprocessorAtColumnZeroWithContinuationKept",
      "void f() {\n    #ifdef X\n  #define M(a) \\\n      do { a; } \\\n        while (0)\nx();\n    #endif\n}\n",
      "void f() {\n#ifdef X\n#define M(a) \\\n      do { a; } \\\n        while (0)\n    x();\n#endif\n}\n"},

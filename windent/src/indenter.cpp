@@ -280,6 +280,8 @@ private:
     int KeptContinuation(const Scope &s, const LineStart &start, int was) const;
     bool CommentedOutCode(std::string_view rest, int was, int column) const;
     bool CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const;
+    static bool GotoLabel(const Scope &s, const LineStart &start);
+    bool GotoLabelKept(const Scope &s, const LineStart &start, int was) const;
 
     void Feed(Token token, std::string_view rest, int lineColumn, bool firstOnLine);
     void StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine);
@@ -629,6 +631,23 @@ bool Reindenter::State::ListItemLinedUp(const Scope &s, const LineStart &start, 
            UnderTheLineBefore(was, true);
 }
 
+bool Reindenter::State::GotoLabel(const Scope &s, const LineStart &start)
+{
+    return !start.empty && !s.inStatement && start.t1 == Tok::Colon && IsWord(start.t0) && !IsKeyword(start.t0) &&
+           (s.kind == ScopeKind::Code || s.kind == ScopeKind::Switch);
+}
+
+// Projects put goto labels at column 0, one column in, at their
+// statements' level or half or a whole level out of it: a label already
+// at one of those stays.
+bool Reindenter::State::GotoLabelKept(const Scope &s, const LineStart &start, int was) const
+{
+    if (!GotoLabel(s, start))
+        return false;
+    const int level = StatementColumn(s);
+    return was == 1 || was == level || was == level - unit_ || (unit_ >= 2 && was == level - unit_ / 2);
+}
+
 // Code commented out is often kept lined up with the code around it, its
 // comment opener standing out to the left: such a line stays as it is.
 bool Reindenter::State::CommentedOutCode(std::string_view rest, int was, int column) const
@@ -736,12 +755,12 @@ int Reindenter::State::Column(const LineStart &start) const
     if (t0 == Tok::Else)
         return ElseColumn(s);
     const bool label = !start.empty && start.t1 == Tok::Colon && IsWord(t0);
+    if (GotoLabel(s, start))
+        return 0;
     if (s.kind == ScopeKind::Switch && (t0 == Tok::Case || t0 == Tok::Default))
         return s.labelColumn;
     if (s.kind == ScopeKind::Class && label)
         return s.labelColumn;
-    if ((s.kind == ScopeKind::Code || s.kind == ScopeKind::Switch) && label && !IsKeyword(t0))
-        return 0;
     return StatementColumn(s);
 }
 
@@ -1413,7 +1432,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
         } else if (column != was && start.empty &&
                    (CommentedOutCode(rest, was, column) || CommentHeadsALabel(s, rest, was))) {
             column = Clamp(was);
-        } else if (column < was && ListItemLinedUp(s, start, was)) {
+        } else if (column < was && (ListItemLinedUp(s, start, was) || GotoLabelKept(s, start, was))) {
             column = Clamp(was);
         } else if (column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
                    !s.justIntroduced && s.parens == 0 && !s.topLevel && was == s.closeColumn) {
