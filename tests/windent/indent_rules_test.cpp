@@ -244,6 +244,12 @@ const Fixture kFixtures[] = {
      "              error),\n        \"message\");\n}\n",
      "void f() {\n    check(expect_throw(\n              {\n                  g();\n              },\n"
      "              error),\n        \"message\");\n}\n"},
+    // Inside a parenthesis, an expression broken after an operator may go
+    // on a continuation in from the parenthesis's column.
+    {"BrokenExpressionAContinuationInFromItsParenthesis",
+     "void f() {\n    for (it i =\n             g(a);\n         i; i++)\n        h(a,\n                  b);\n}\n",
+     "void f() {\n    for (it i =\n             g(a);\n         i; i++)\n        h(a,\n          b);\n}\n",
+     With(&windent::Style::alignContinuation, true)},
     // Pasted a level too deep: the call's second line lines up only where
     // the call's first line goes.
     {"ContinuedLinesMoveWithTheirStatement",

@@ -672,9 +672,9 @@ bool Reindenter::State::CommentHeadsALabel(const Scope &s, std::string_view rest
 }
 
 // Whether a column lines up with something: one or two levels or
-// continuations from the statement's start, an open parenthesis, a
-// continuation from the name a call's parenthesis follows, or a token of
-// the line before. A line given a stray indentation seldom does,
+// continuations from the statement's start, an open parenthesis (or a
+// continuation from it after an operator), a continuation from the name
+// a call's parenthesis follows, or a token of the line before. A line given a stray indentation seldom does,
 // and is put where the settings say.
 bool Reindenter::State::LinedUp(const Scope &s, int was) const
 {
@@ -682,8 +682,13 @@ bool Reindenter::State::LinedUp(const Scope &s, int was) const
     for (int k = 1; k <= 2; ++k)
         if (was == from + k * unit_ || was == from + k * Continuation())
             return true;
+    // An expression broken after an operator goes on a continuation in.
+    const Tok p = s.previous;
+    const bool afterOperator = p == Tok::Binary || p == Tok::Assign || p == Tok::Question || p == Tok::Colon ||
+                               p == Tok::Shift || p == Tok::Less || p == Tok::Greater || p == Tok::Amp ||
+                               p == Tok::Star || p == Tok::Not;
     for (int open = 1; open <= std::min(s.parens, kParenSlots); ++open)
-        if (was == s.parenColumn[open - 1] ||
+        if (was == s.parenColumn[open - 1] || (afterOperator && was == s.parenColumn[open - 1] + Continuation()) ||
             (s.calleeColumn[open - 1] >= 0 && was == s.calleeColumn[open - 1] + Continuation()))
             return true;
     return UnderTheLineBefore(was);
