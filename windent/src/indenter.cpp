@@ -376,6 +376,11 @@ private:
     // when the line itself began an item.
     bool UnderTheLineBefore(int was, bool items = false) const;
     bool ListItemLinedUp(const Scope &s, const LineStart &start, int was) const;
+    // Whether the next token begins another of a list's items.
+    static bool BeginsAnItem(const Scope &s)
+    {
+        return s.kind == ScopeKind::List && !s.inStatement && s.previous == Tok::Comma;
+    }
     void RememberLine(std::string_view rest, int column, const Token *batch, size_t got, bool item);
     // A directive continued over lines: where its continued lines go.
     static constexpr int kDirectiveParens = 8;
@@ -417,6 +422,14 @@ private:
     {
         countedTo_ = 0;
         countedColumn_ = column;
+    }
+    // The column of `offset` in the line, which is no less than the last
+    // offset asked for: tokens come in order.
+    int CountTo(std::string_view rest, size_t offset)
+    {
+        countedColumn_ = Columns(rest.substr(countedTo_, offset - countedTo_), countedColumn_);
+        countedTo_ = offset;
+        return Clamp(countedColumn_);
     }
     // The line's own leading blanks stay: they go out with its text, in
     // one append.
@@ -626,9 +639,8 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
 // before do not count.
 bool Reindenter::State::ListItemLinedUp(const Scope &s, const LineStart &start, int was) const
 {
-    return s.kind == ScopeKind::List && !s.inStatement && s.previous == Tok::Comma && overflow_ == 0 &&
-           !start.empty && start.t0 != Tok::LBrace && start.t0 != Tok::RBrace && was <= previousEnd_ &&
-           UnderTheLineBefore(was, true);
+    return BeginsAnItem(s) && overflow_ == 0 && !start.empty && start.t0 != Tok::LBrace &&
+           start.t0 != Tok::RBrace && was <= previousEnd_ && UnderTheLineBefore(was, true);
 }
 
 bool Reindenter::State::GotoLabel(const Scope &s, const LineStart &start)
@@ -674,8 +686,8 @@ bool Reindenter::State::CommentHeadsALabel(const Scope &s, std::string_view rest
 // Whether a column lines up with something: one or two levels or
 // continuations from the statement's start, an open parenthesis (or a
 // continuation from it after an operator), a continuation from the name
-// a call's parenthesis follows, or a token of the line before. A line given a stray indentation seldom does,
-// and is put where the settings say.
+// a call's parenthesis follows, or a token of the line before. A line
+// given a stray indentation seldom does, and is put where the settings say.
 bool Reindenter::State::LinedUp(const Scope &s, int was) const
 {
     const int from = s.startColumn;
@@ -961,9 +973,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         // where the lines inside it go.
         Scope &top = scopes_.back();
         if (top.alignSlot >= 0 || top.alignBase || top.initPending) {
-            countedColumn_ = Columns(rest.substr(countedTo_, token.offset - countedTo_), countedColumn_);
-            countedTo_ = token.offset;
-            const int column = Clamp(countedColumn_);
+            const int column = CountTo(rest, token.offset);
             if (top.alignSlot >= 0)
                 top.parenColumn[top.alignSlot] = column;
             if (top.alignBase)
@@ -1028,11 +1038,8 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         if (s.parens < kParenSlots) {
             s.parenColumn[s.parens] = Clamp(lineColumn + Continuation());
             s.calleeColumn[s.parens] = -1;
-            if (t == Tok::LParen && !firstOnLine && IsWord(s.previous) && values_.keepContinued) {
-                countedColumn_ = Columns(rest.substr(countedTo_, lastOffset_ - countedTo_), countedColumn_);
-                countedTo_ = lastOffset_;
-                s.calleeColumn[s.parens] = Clamp(countedColumn_);
-            }
+            if (t == Tok::LParen && !firstOnLine && IsWord(s.previous) && values_.keepContinued)
+                s.calleeColumn[s.parens] = CountTo(rest, lastOffset_);
             const bool declaration = s.topLevel || s.kind == ScopeKind::Class;
             if (AlignContinuation() && (!declaration || AlignDeclarations())) {
                 s.alignSlot = s.parens;
@@ -1446,7 +1453,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
     }
     Indent(column, original, true);
     if (values_.keepContinued)
-        RememberLine(rest, column, batch, got, s.kind == ScopeKind::List && !s.inStatement && s.previous == Tok::Comma);
+        RememberLine(rest, column, batch, got, BeginsAnItem(s));
     bool first = true;
     StartCounting(column);
     while (got > 0) {

@@ -57,9 +57,10 @@ const char kUsage[] =
     "      --continued-lines=kept|computed\n"
     "                            a continued line that already lines up with\n"
     "                            something (an open parenthesis, a token of\n"
-    "                            the line before, one or two levels in) keeps\n"
-    "                            its column, or goes where the settings above\n"
-    "                            put it; never inferred (default: kept)\n"
+    "                            the line before, one or two levels in; the\n"
+    "                            README lists the rest) keeps its column, or\n"
+    "                            goes where the settings above put it; never\n"
+    "                            inferred (default: kept)\n"
     "      --like=PATH           take the style from PATH instead of INPUT: a\n"
     "                            file, or a folder's C and C++ files; given\n"
     "                            more than once, from all of them together\n"
@@ -203,7 +204,7 @@ bool ApplyOptions(const std::vector<std::string> &args, bool allowFiles, Options
         if (known)
             continue;
         if (arg == "--like" && allowFiles) {
-            if (!takeValue("a file"))
+            if (!takeValue("a file or folder"))
                 return false;
             options->like.push_back(value);
             continue;
