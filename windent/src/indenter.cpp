@@ -18,6 +18,7 @@
 
 #include "lexer.h"
 #include "line_memory.h"
+#include "wide_scan.h"
 
 namespace windent {
 
@@ -258,7 +259,8 @@ public:
 private:
     size_t Lines(const char *p, size_t n, bool final);
     void Line(std::string_view whole, std::string_view end);
-    int CodeLine(std::string_view whole, size_t blanks);  // returns the line's column
+    // Returns the line's column; `was` is where its text begins in the input.
+    int CodeLine(std::string_view whole, size_t blanks, int was);
     void FeedTokens(std::string_view rest, int column);
     void EndLine();
     void Preprocessor(std::string_view rest);
@@ -293,6 +295,20 @@ private:
     static bool IsLabelColon(const Scope &s);
 
     int Columns(std::string_view blanks, int from = 0) const;
+    // The blanks that start a line in the piece being read and the column
+    // after them, when found quickly; false when the caller must count.
+    bool LeadingColumns(std::string_view whole, size_t *blanks, int *columns) const
+    {
+#if defined(WINDENT_WIDE_SCAN)
+        size_t tabs = 0;
+        if (pieceEnd_ - whole.data() >= 16 && LeadingBlanks(whole.data(), whole.size(), blanks, &tabs)) {
+            *columns = static_cast<int>(tabs) * tabWidth_ + static_cast<int>(*blanks - tabs);
+            return true;
+        }
+#endif
+        (void)whole, (void)blanks, (void)columns;
+        return false;
+    }
     void Indent(int columns, std::string_view original, bool counted);
     // A line that is no evidence for the style keeps its own blanks when
     // it does not move.
@@ -392,6 +408,9 @@ private:
     void ScanDirective(std::string_view text, int column, bool first);
     int DirectiveLineColumn(std::string_view rest) const;
     bool afterLoneReturn_ = false;  // the line before ended with a "\r" alone
+    // The end of the piece that the line being read lies in: the lexer
+    // may read on to it.
+    const char *pieceEnd_ = nullptr;
     LineBuffer carry_;  // an unfinished line
     void Carry(const char *data, size_t size) { carry_.Append(data, size); }
     std::function<void(std::string_view)> flush_;
@@ -427,7 +446,14 @@ private:
     // offset asked for: tokens come in order.
     int CountTo(std::string_view rest, size_t offset)
     {
-        countedColumn_ = Columns(rest.substr(countedTo_, offset - countedTo_), countedColumn_);
+        const char *from = rest.data() + countedTo_;
+        const size_t span = offset - countedTo_;
+#if defined(WINDENT_WIDE_SCAN)
+        if (span <= 16 && countedColumn_ < maxColumn_ && pieceEnd_ - from >= 16 && OneColumnEach(from, span))
+            countedColumn_ += static_cast<int>(span);
+        else
+#endif
+            countedColumn_ = Columns(std::string_view(from, span), countedColumn_);
         countedTo_ = offset;
         return Clamp(countedColumn_);
     }
@@ -461,7 +487,10 @@ private:
 // its end, where Next returns 0 and the lexer's state is final.
 class Reindenter::State::LineTokens {
 public:
-    LineTokens(State &state, std::string_view rest) : state_(state), lexer_(rest, state.lexer_) {}
+    LineTokens(State &state, std::string_view rest)
+        : state_(state), lexer_(rest, state.lexer_, static_cast<size_t>(state.pieceEnd_ - rest.data()))
+    {
+    }
 
     size_t Next(Token *out, size_t max)
     {
@@ -1194,8 +1223,12 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         !directiveGoesOn && (lexer_.continued || lexer_.mode == Mode::RawString || lexer_.mode == Mode::String);
     const bool inComment = lexer_.mode == Mode::BlockComment;
     size_t blanks = 0;
-    while (blanks < whole.size() && (whole[blanks] == ' ' || whole[blanks] == '\t'))
-        ++blanks;
+    int was = 0;  // the column the line's text begins at in the input
+    if (!LeadingColumns(whole, &blanks, &was)) {
+        while (blanks < whole.size() && (whole[blanks] == ' ' || whole[blanks] == '\t'))
+            ++blanks;
+        was = Columns(whole.substr(0, blanks));
+    }
     const std::string_view rest = whole.substr(blanks);
     bool hasContent = false;
     for (char c : rest)
@@ -1208,7 +1241,7 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
     int column = 0;  // where the line's text begins in the output
     if (keepWhole) {
         keptBlanks_ = true;
-        column = Columns(original);
+        column = was;
         FeedTokens(rest, StatementColumn(scopes_.back()));
     } else if (!hasContent) {
         // A blank line keeps only its line end, unless that would make a
@@ -1219,7 +1252,6 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
     } else if (directiveGoesOn) {
         // Lined up as the directive's text goes on; one already indented
         // stays, like any continued line that the settings do not judge.
-        const int was = Columns(original);
         column = was > 0 && KeepContinued() ? was : Clamp(DirectiveLineColumn(rest));
         PlaceUncounted(column, was);
         FeedTokens(rest, column);
@@ -1228,7 +1260,6 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
     } else if (inComment) {
         // An inner line that starts with a star goes under the star that
         // opened the comment; others move with the comment's first line.
-        const int was = Columns(original);
         const bool star = rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/'));
         if (star && commentColumn_ >= 0) {
             column = commentColumn_ + CommentStars();
@@ -1252,7 +1283,6 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         }
         FeedTokens(rest, Column(start));
     } else if (rest[0] == '#' && lexer_.mode == Mode::Code) {
-        const int was = Columns(original);
         const bool keep = KeepPreprocessor();
         column = keep ? was : 0;
         if (keep) {
@@ -1268,12 +1298,12 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         if (lexer_.continued)
             ScanDirective(rest, column, true);
     } else {
-        column = CodeLine(whole, blanks);
+        column = CodeLine(whole, blanks, was);
         afterConditional_ = false;
     }
     if (!inComment && lexer_.mode == Mode::BlockComment) {
         // The comment's inner lines move as far as its first line did.
-        commentShift_ = column - Columns(original);
+        commentShift_ = column - was;
         const size_t opener = rest.rfind("/*");
         commentColumn_ = opener == std::string_view::npos ? -1 : Clamp(Columns(rest.substr(0, opener), column));
         commentText_ = -1;
@@ -1396,7 +1426,7 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
     previousTokens_ = i;
 }
 
-int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
+int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
 {
     const std::string_view rest = whole.substr(blanks);
     // The line's first tokens decide its column: the first two and the
@@ -1425,7 +1455,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks)
             s.macro = Macro::No;
     }
     const std::string_view original = whole.substr(0, blanks);
-    const int was = values_.keepContinued ? Columns(original) : 0;
+    if (!values_.keepContinued)
+        was = 0;
     if (s.flatBase >= 0) {
         // Some code puts a block that only one branch of a conditional
         // has on the level of the code around it ("#ifndef X\n{\n\tint
@@ -1472,6 +1503,7 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
 {
     if (n == 0)
         return 0;  // p may be null, which memchr must not see
+    pieceEnd_ = p + n;
     const bool hasReturn = std::memchr(p, '\r', n) != nullptr;
     size_t i = 0;
     // The first "\n" at or after i, looked for again only once passed, so

@@ -1,6 +1,9 @@
 #include "lexer.h"
 
+#include <cassert>
 #include <cstring>
+
+#include "wide_scan.h"
 
 namespace windent {
 namespace {
@@ -107,6 +110,70 @@ Tok WordId(const char *p, size_t n)
     return Tok::Word;
 }
 
+#if defined(WINDENT_WIDE_SCAN)
+// Words read sixteen bytes at a time, which costs one well-predicted
+// branch for a word of any length under sixteen, where reading it a byte
+// at a time mispredicts once at its end and again finding its keyword.
+
+// Each keyword in a slot of its own, found from its first, second and
+// last letters and its length.
+const unsigned kSlots = 128;
+inline unsigned KeywordSlot(const char *p, size_t n)
+{
+    const auto at = [p](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])); };
+    return (at(0) * 4 + at(1) * 28 + at(n - 1) * 18 + static_cast<unsigned>(n) * 11) % kSlots;
+}
+
+struct SlottedKeywords {
+    alignas(16) char text[kSlots][16];  // padded with zeros
+    uint8_t length[kSlots];             // 0 for an empty slot
+    Tok id[kSlots];
+    SlottedKeywords() : text(), length(), id()
+    {
+        for (const Keyword &k : kKeywords) {
+            const size_t n = std::strlen(k.text);
+            const unsigned slot = KeywordSlot(k.text, n);
+            assert(length[slot] == 0);  // the slots were chosen so that none is shared
+            std::memcpy(text[slot], k.text, n);
+            length[slot] = static_cast<uint8_t>(n);
+            id[slot] = k.id;
+        }
+    }
+};
+const SlottedKeywords kSlotted;
+
+// The length of the word that starts at p, of which at most `n` bytes
+// count and at least 16 may be read, and its id; 0 for a word of 16
+// bytes or more.
+inline size_t WideWord(const char *p, size_t n, Tok *id)
+{
+    const __m128i v = Load16(p);
+    unsigned stops = ~IdentifierBits(v) & 0xFFFFu;
+    if (n < 16)
+        stops |= 1u << n;
+    if (stops == 0)
+        return 0;
+    const size_t length = static_cast<size_t>(__builtin_ctz(stops));
+    const unsigned inWord = (1u << length) - 1;
+    *id = Tok::Word;
+    if (length >= 2 && length <= 9) {
+        const unsigned slot = KeywordSlot(p, length);
+        const __m128i keyword = _mm_load_si128(reinterpret_cast<const __m128i *>(kSlotted.text[slot]));
+        const unsigned same = Bits(_mm_cmpeq_epi8(v, keyword));
+        if (kSlotted.length[slot] == length && (same & inWord) == inWord)
+            *id = kSlotted.id[slot];
+    }
+    if (length >= 7) {
+        // An "h" at the seventh byte or later is where "each" can end.
+        const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        const unsigned h = BytesEqual(lower, 'h');
+        if ((h & inWord & ~0x3Fu) != 0 && IsLoopMacro(p, length))
+            *id = Tok::LoopMacro;
+    }
+    return length;
+}
+#endif
+
 bool IsRawPrefix(std::string_view w) { return w == "R" || w == "u8R" || w == "uR" || w == "UR" || w == "LR"; }
 bool IsStringPrefix(std::string_view w) { return w == "u8" || w == "u" || w == "U" || w == "L"; }
 
@@ -116,11 +183,10 @@ bool IsStringPrefix(std::string_view w) { return w == "u8" || w == "u" || w == "
 #if defined(__GNUC__)
 __attribute__((always_inline))  // once for most punctuators: the call costs more than the common case
 #endif
-inline Tok Operator(std::string_view rest, size_t *length)
+// `b` and `c` are the two characters after `a`, or any characters that
+// no operator has once the line has ended.
+inline Tok Operator(char a, char b, char c, size_t *length)
 {
-    const char a = rest[0];
-    const char b = rest.size() > 1 ? rest[1] : '\0';
-    const char c = rest.size() > 2 ? rest[2] : '\0';
     *length = 1;
     switch (a) {
     case '{': return Tok::LBrace;
@@ -334,9 +400,18 @@ size_t LineLexer::Next(Token *out, size_t max)
         seenAnything_ = true;
         const size_t start = i;
         if (cls == kIdent) {
-            size_t end = i + 1;
-            while (end < n && IsIdentChar(line[end]))
-                ++end;
+            size_t end = 0;
+            Tok word = Tok::Word;
+#if defined(WINDENT_WIDE_SCAN)
+            if (i + 16 <= wideEnd_)
+                end = i + WideWord(line.data() + i, n - i, &word);
+#endif
+            const bool known = end > i;
+            if (!known) {
+                end = i + 1;
+                while (end < n && IsIdentChar(line[end]))
+                    ++end;
+            }
             if (end < n && (line[end] == '"' || line[end] == '\'') && end - i <= 3) {
                 const std::string_view word = line.substr(i, end - i);
                 if (line[end] == '"' && IsRawPrefix(word)) {
@@ -370,7 +445,7 @@ size_t LineLexer::Next(Token *out, size_t max)
             i = end;
             if (state_.directive)
                 continue;
-            out[count++] = Token{WordId(line.data() + start, end - start), start};
+            out[count++] = Token{known ? word : WordId(line.data() + start, end - start), start};
             if (count == max) {
                 i_ = i;
                 return count;
@@ -379,7 +454,7 @@ size_t LineLexer::Next(Token *out, size_t max)
         }
         if (cls == kOther) {
             size_t length = 1;
-            const Tok id = Operator(line.substr(i), &length);
+            const Tok id = Operator(c, Following(i, 1), Following(i, 2), &length);
             i += length;
             if (Emit(out, &count, max, id, start)) {
                 i_ = i;
@@ -438,8 +513,8 @@ size_t LineLexer::Next(Token *out, size_t max)
             ++i;
             continue;
         }
-        size_t length = 1;
-        const Tok id = Operator(line.substr(i), &length);
+            size_t length = 1;
+            const Tok id = Operator(c, Following(i, 1), Following(i, 2), &length);
         i += length;
         if (Emit(out, &count, max, id, start)) {
             i_ = i;

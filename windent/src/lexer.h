@@ -55,8 +55,15 @@ struct LexerState {
 // come in batches, which keeps the scanning loop's state in registers.
 class LineLexer {
 public:
-    // `line` is without its line end.
-    LineLexer(std::string_view line, LexerState &state) : line_(line), state_(state) {}
+    // `line` is without its line end. `readable`, when not 0, is how many
+    // bytes from the line's start may be read, the line's end and what
+    // follows it included: the line is then scanned many bytes at a time,
+    // and otherwise a byte at a time.
+    LineLexer(std::string_view line, LexerState &state, size_t readable = 0)
+        : line_(line), state_(state), readable_(readable > line.size() ? readable : line.size()),
+          wideEnd_(readable)
+    {
+    }
     // Stores up to `max` tokens (max > 0) and returns how many.
     size_t Next(Token *out, size_t max);
 
@@ -72,8 +79,16 @@ private:
         return *count == max;
     }
 
+    // The character `k` after position i, or past the line's end one that
+    // continues no operator: a line that may be read beyond is followed by
+    // its line end. That spares a test against the line's size, which is
+    // as often true as false.
+    char Following(size_t i, size_t k) const { return i + k < readable_ ? line_.data()[i + k] : '\n'; }
+
     std::string_view line_;
     LexerState &state_;
+    size_t readable_;
+    size_t wideEnd_;  // sixteen bytes may be read from any position this far before it
     size_t i_ = 0;
     bool seenAnything_ = false;
     bool finished_ = false;
