@@ -92,6 +92,38 @@ TEST(InferenceLimits, FixedDimensionsStayAndTheOthersFollowTheText)
     EXPECT_EQ(windent::InferStyle(text, true, windent::Style(), 0).indentWidth, 2);
 }
 
+// GNU code puts a blank between a name and its parenthesis; where a text
+// has no block to show its braces, as a header, that blank tells them.
+TEST(InferenceLimits, GnuSpacingTellsGnuBracesOnlyWhereNoBlockDoes)
+{
+    const std::string spacedHeader = "extern int f (int a,\n              int b);\nextern void g (void);\n"
+                                     "void h (char *s);\nint i (void);\nint j (int);\nint k (long);\n"
+                                     "int l (short);\nint m (int, int);\n";
+    const std::string tightHeader = "extern int f(int a,\n             int b);\nextern void g(void);\n"
+                                    "void h(char *s);\nint i(void);\nint j(int);\nint k(long);\n"
+                                    "int l(short);\nint m(int, int);\n";
+    const std::string spacedKAndR = spacedHeader + "int\nn (int a)\n{\n  if (a) {\n    g ();\n  }\n  return f (a, a);\n}\n";
+    struct Limit {
+        const char *name;
+        std::string text;
+        bool gnuBraces;
+    };
+    const Limit limits[] = {
+        {"spaced header", spacedHeader, true},
+        {"tight header", tightHeader, false},
+        {"spaced calls, braces on the statement's line", spacedKAndR, false},
+    };
+    for (const Limit &l : limits) {
+        SCOPED_TRACE(l.name);
+        const windent::Style style = windent::InferStyle(l.text, true, windent::Style(), 0);
+        EXPECT_EQ(style.gnuBraces, l.gnuBraces);
+        EXPECT_EQ(style.gnuDataBraces, l.gnuBraces);  // nothing tells them apart
+        EXPECT_EQ(windent::Reindent(l.text, style), l.text);
+    }
+    // An option still wins.
+    EXPECT_FALSE(windent::InferStyle(spacedHeader, true, windent::Style(), windent::kSetGnuBraces).gnuBraces);
+}
+
 TEST(InferenceLimits, ReadsOnlyTheSampleAndOnlyItsCompleteLines)
 {
     // Past the sample, the evidence is for tabs; within it, for two spaces.

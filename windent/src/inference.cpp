@@ -1,7 +1,10 @@
 #include "inference.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
+
+#include "lexer.h"
 
 #include "options.h"
 
@@ -55,6 +58,18 @@ public:
             share += static_cast<double>(gain) * weights_[i];
         }
         if (votes > 0 || (votes == 0 && share > 0.0))
+            best_ = candidate;
+    }
+
+    // Takes `candidate` when no text keeps a different number of lines
+    // under it: when the texts cannot tell the two apart.
+    void TakeIfUntold(const Style &candidate)
+    {
+        if (candidate == best_)
+            return;
+        const Measured before = Measure(best_);
+        const Measured after = Measure(candidate);
+        if (after.kept == before.kept && after.counts.starsUnchanged == before.counts.starsUnchanged)
             best_ = candidate;
     }
 
@@ -215,6 +230,37 @@ void TryUnits(Search &search, const UnitEvidence &e)
     }
 }
 
+// Whether most calls and declarations put a blank between a name and its
+// parenthesis, "f (x)", as the GNU coding standards have it.
+bool GnuSpacing(const std::vector<std::string_view> &texts)
+{
+    size_t spaced = 0;
+    size_t tight = 0;
+    for (std::string_view text : texts) {
+        LexerState state;
+        while (!text.empty()) {
+            const size_t end = std::min(text.find('\n'), text.size());
+            const std::string_view line = text.substr(0, end);
+            text.remove_prefix(std::min(end + 1, text.size()));
+            LineLexer lexer(line, state);
+            Token batch[64];
+            Tok previous = Tok::Punct;
+            while (const size_t got = lexer.Next(batch, 64)) {
+                for (size_t i = 0; i < got; ++i) {
+                    // Keywords have their own spacing: "if (", "sizeof (".
+                    if (batch[i].id == Tok::LParen && previous == Tok::Word && batch[i].offset > 0) {
+                        const char before = line[batch[i].offset - 1];
+                        spaced += before == ' ' ? 1 : 0;
+                        tight += before != ' ' && before != '\t' ? 1 : 0;
+                    }
+                    previous = batch[i].id;
+                }
+            }
+        }
+    }
+    return spaced >= 8 && spaced > 2 * tight;
+}
+
 void TryChoice(Search &search, bool Style::*field, unsigned bit)
 {
     if (!search.Free(bit))
@@ -311,6 +357,7 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
         texts.push_back(CompleteLines(sample.text, sample.whole));
         GatherUnitEvidence(texts.back(), evidence);
     }
+    const bool gnuSpacing = GnuSpacing(texts);
     Search search(std::move(texts), given, fixed);
     // Each dimension is chosen with the others at their best so far; a
     // second round settles the ones whose evidence depended on the rest.
@@ -320,6 +367,19 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
         TryDimensions(search);
         if (search.Best() == before)
             break;
+    }
+    // GNU's braces go with GNU's spacing: where the texts have no block
+    // whose braces would tell, as in a header, the spacing does, and then
+    // for data too where no structure tells.
+    if (gnuSpacing && search.Free(kSetGnuBraces)) {
+        Style s = search.Best();
+        s.gnuBraces = true;
+        search.TakeIfUntold(s);
+        if (search.Best().gnuBraces && search.Free(kSetGnuDataBraces)) {
+            s = search.Best();
+            s.gnuDataBraces = true;
+            search.TakeIfUntold(s);
+        }
     }
     return search.Best();
 }
