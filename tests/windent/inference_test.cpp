@@ -124,6 +124,34 @@ TEST(InferenceLimits, GnuSpacingTellsGnuBracesOnlyWhereNoBlockDoes)
     EXPECT_FALSE(windent::InferStyle(spacedHeader, true, windent::Style(), windent::kSetGnuBraces).gnuBraces);
 }
 
+// A header may have macros and no other indented line: their bodies tell
+// the unit then, and only then.
+TEST(InferenceLimits, MacroBodiesTellTheUnitOnlyWhereNoCodeDoes)
+{
+    const std::string macros = "#define INIT(q)   \\\n  do {            \\\n    next(q) = q;  \\\n  } while (0)\n"
+                               "#define HEAD(q) \\\n  (next(q))\n";
+    const std::string tabbed = "#define INIT(q)\t\\\n\tdo {\t\\\n\t\tnext(q) = q;\t\\\n\t} while (0)\n";
+    const std::string code = "int f(void) {\n    return g();\n}\n";
+    struct Limit {
+        const char *name;
+        std::string text;
+        int indentWidth;
+        bool tabs;
+    };
+    const Limit limits[] = {
+        {"two spaces", macros, 2, false},
+        {"tabs", tabbed, 8, true},
+        {"code at four beside macros at two", macros + code, 4, false},
+    };
+    for (const Limit &l : limits) {
+        SCOPED_TRACE(l.name);
+        const windent::Style style = windent::InferStyle(l.text, true, windent::Style(), 0);
+        EXPECT_EQ(style.indentWidth, l.indentWidth);
+        EXPECT_EQ(style.tabs, l.tabs);
+        EXPECT_EQ(windent::Reindent(l.text, style), l.text);
+    }
+}
+
 TEST(InferenceLimits, ReadsOnlyTheSampleAndOnlyItsCompleteLines)
 {
     // Past the sample, the evidence is for tabs; within it, for two spaces.

@@ -126,6 +126,10 @@ private:
 // multiple of 8), and whether lines start with tabs, spaces or both.
 struct UnitEvidence {
     size_t deltas[33] = {};
+    // The same after a macro's first line or a brace inside a macro, which
+    // follow the unit less closely than code: heard only where no code
+    // line tells.
+    size_t macroDeltas[33] = {};
     size_t tabLines = 0;
     size_t spaceLines = 0;
 };
@@ -133,6 +137,7 @@ struct UnitEvidence {
 void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
 {
     int openerColumn = -1;  // of the line before, when it ended with "{"
+    int macroColumn = -1;   // of the line before, when it opened a macro's body or a brace inside one
     size_t i = 0;
     while (i < text.size()) {
         size_t end = text.find_first_of("\r\n", i);
@@ -154,6 +159,18 @@ void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
         const size_t last = line.find_last_not_of(" \t\r");
         if (last == std::string_view::npos)
             continue;
+        if (macroColumn >= 0 && column > macroColumn && column - macroColumn <= 32 && first != '}')
+            ++e.macroDeltas[column - macroColumn];
+        macroColumn = -1;
+        if (line[last] == '\\' && last > blanks) {
+            // A macro's body: after its first line, and after a brace in it.
+            const std::string_view text = line.substr(blanks, last - blanks);
+            const size_t end = text.find_last_not_of(" \t");
+            const size_t word = text.find_first_not_of(" \t", 1);
+            const bool define = first == '#' && word != std::string_view::npos && text.substr(word, 6) == "define";
+            if (define || (end != std::string_view::npos && text[end] == '{'))
+                macroColumn = column;
+        }
         const bool label = line[last] == ':';  // an access specifier or a case label has its own offset
         if (openerColumn >= 0 && first != '}' && first != '#' && !label && column > openerColumn &&
             column - openerColumn <= 32)
@@ -227,6 +244,25 @@ void TryUnits(Search &search, const UnitEvidence &e)
                 v.indentCase = !v.indentCase;
             search.Try(v);
         }
+    }
+    // A header of macros and declarations may have no line that the unit
+    // moves: what its macros' bodies add then tells.
+    int macroWidth = 0;
+    for (int d = 1; d <= 32; ++d)
+        if (e.macroDeltas[d] > 0 && (macroWidth == 0 || e.macroDeltas[d] > e.macroDeltas[macroWidth]))
+            macroWidth = d;
+    for (const Unit &u : kUnits) {
+        if (macroWidth == 0 || (u.tabs && u.tabWidth > 0))
+            break;
+        if ((u.tabs && !someTabs) || (!u.tabs && !someSpaces && all > 0) || (u.tabs ? 8 : u.width) != macroWidth)
+            continue;
+        Style s = search.Best();
+        if (search.Free(kSetIndentWidth))
+            s.indentWidth = u.width;
+        if (search.Free(kSetTabs))
+            s.tabs = u.tabs;
+        search.TakeIfUntold(s);
+        break;
     }
 }
 
