@@ -164,10 +164,11 @@ inline size_t WideWord(const char *p, size_t n, Tok *id)
             *id = kSlotted.id[slot];
     }
     if (length >= 7) {
-        // An "h" at the seventh byte or later is where "each" can end.
+        // Only a word with "each" from its fourth byte on may be one.
         const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-        const unsigned h = BytesEqual(lower, 'h');
-        if ((h & inWord & ~0x3Fu) != 0 && IsLoopMacro(p, length))
+        const unsigned each = BytesEqual(lower, 'e') & (BytesEqual(lower, 'a') >> 1) &
+                              (BytesEqual(lower, 'c') >> 2) & (BytesEqual(lower, 'h') >> 3);
+        if ((each & (inWord >> 3) & ~0x7u) != 0 && IsLoopMacro(p, length))
             *id = Tok::LoopMacro;
     }
     return length;

@@ -60,7 +60,7 @@ inline bool LeadingBlanks(const char *p, size_t n, size_t *blanks, size_t *tabs)
     if ((tabsInRun & (tabsInRun + 1)) != 0)
         return false;  // a tab after a space
     *blanks = run;
-    *tabs = static_cast<size_t>(__builtin_popcount(tabsInRun));
+    *tabs = static_cast<size_t>(__builtin_ctz(~tabsInRun));  // the run of ones they are
     return true;
 }
 
