@@ -436,16 +436,22 @@ private:
     // the start of every line, so not carried.
     size_t countedTo_ = 0;
     int countedColumn_ = 0;
-    size_t lastOffset_ = 0;  // of the token before the one being read, on its line
+    // The token before the one being read, on its line: in a scope just
+    // opened, the scope's own record of its previous token is not it.
+    size_t lastOffset_ = 0;
+    Tok lastId_ = Tok::Punct;
+    int lineColumn_ = 0;
     void StartCounting(int column)
     {
         countedTo_ = 0;
-        countedColumn_ = column;
+        countedColumn_ = lineColumn_ = column;
     }
     // The column of `offset` in the line, which is no less than the last
     // offset asked for: tokens come in order.
     int CountTo(std::string_view rest, size_t offset)
     {
+        if (offset < countedTo_)
+            StartCounting(lineColumn_);  // not expected, but a wrong column would be worse than the time
         const char *from = rest.data() + countedTo_;
         const size_t span = offset - countedTo_;
 #if defined(WINDENT_WIDE_SCAN)
@@ -1067,7 +1073,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         if (s.parens < kParenSlots) {
             s.parenColumn[s.parens] = Clamp(lineColumn + Continuation());
             s.calleeColumn[s.parens] = -1;
-            if (t == Tok::LParen && !firstOnLine && IsWord(s.previous) && values_.keepContinued)
+            if (t == Tok::LParen && !firstOnLine && IsWord(lastId_) && values_.keepContinued)
                 s.calleeColumn[s.parens] = CountTo(rest, lastOffset_);
             const bool declaration = s.topLevel || s.kind == ScopeKind::Class;
             if (AlignContinuation() && (!declaration || AlignDeclarations())) {
@@ -1153,6 +1159,7 @@ void Reindenter::State::FeedTokens(std::string_view rest, int column)
         for (size_t i = 0; i < got; ++i) {
             Feed(batch[i], rest, column, first);
             lastOffset_ = batch[i].offset;
+            lastId_ = batch[i].id;
             first = false;
         }
     }
@@ -1491,6 +1498,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
         for (size_t i = 0; i < got; ++i) {
             Feed(batch[i], rest, column, first);
             lastOffset_ = batch[i].offset;
+            lastId_ = batch[i].id;
             first = false;
         }
         got = lexer.Next(batch, kBatch);
