@@ -1237,12 +1237,11 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         was = Columns(whole.substr(0, blanks));
     }
     const std::string_view rest = whole.substr(blanks);
-    bool hasContent = false;
-    for (char c : rest)
-        if (c != '\r' && c != '\f' && c != '\v') {
-            hasContent = true;
-            break;
-        }
+    // Nearly every line's text starts with its content.
+    const auto isContent = [](char c) { return c != '\r' && c != '\f' && c != '\v'; };
+    bool hasContent = !rest.empty() && isContent(rest[0]);
+    if (!hasContent)
+        hasContent = std::find_if(rest.begin(), rest.end(), isContent) != rest.end();
 
     const std::string_view original = whole.substr(0, blanks);
     int column = 0;  // where the line's text begins in the output
