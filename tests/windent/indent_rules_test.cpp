@@ -19,6 +19,7 @@ windent::Style Base()
     style.indentExternC = true;
     style.indentCase = true;
     style.alignContinuation = false;
+    style.alignLists = false;
     return style;
 }
 
@@ -200,6 +201,11 @@ const Fixture kFixtures[] = {
      "int x = f(a,\nb);\nif (a &&\n(b ||\nc))\nd();\ncall(\ne);\n",
      "int x = f(a,\n          b);\nif (a &&\n    (b ||\n     c))\n    d();\ncall(\n    e);\n",
      With(&windent::Style::alignContinuation, true)},
+    // A table's items under the first one, where calls are not aligned.
+    {"ListItemsAlignedApartFromParentheses",
+     "static const struct o t[] = {\n{ .name = \"a\",\n.type = 1 },\n{ .name = f(a,\nb) },\n};\n",
+     "static const struct o t[] = {\n    { .name = \"a\",\n      .type = 1 },\n    { .name = f(a,\n        b) },\n};\n",
+     With(&windent::Style::alignLists, true)},
     {"ConstructorInitialisersAlignedAfterTheColon",
      "A::A(int a)\n: a_(a),\nb_(a ? 1 : 2),\nc_(3) {\nf();\n}\n",
      "A::A(int a)\n    : a_(a),\n      b_(a ? 1 : 2),\n      c_(3) {\n    f();\n}\n",

@@ -46,6 +46,12 @@ const Case kCases[] = {
      "--indent-width=4\n--extern-c-body=flat\n--preprocessor=kept\n"},
     {"ContinuationTwoLevels",
      "void f(void) {\n    int x = a +\n            b;\n    g(a,\n            b);\n}\n", "--continuation=8\n--align-parens=no\n"},
+    // OpenBSD's style: a call goes on by four columns, a table's items
+    // under the first one.
+    {"TablesAlignedCallsNot",
+     "static const struct o t[] = {\n\t{ .name = \"a\",\n\t  .type = 1\n\t},\n\t{ .name = \"b\",\n\t  .type = 2\n\t},\n};\n"
+     "\nint\nf(int a)\n{\n\treturn (g(a, a,\n\t    a));\n}\n",
+     "--indent-width=8\n--tabs\n--continuation=4\n--align-parens=no\n--align-lists=yes\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
 };

@@ -31,7 +31,7 @@ bool Style::operator==(const Style &o) const
            alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
            keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
            listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
-           keepContinued == o.keepContinued;
+           keepContinued == o.keepContinued && alignLists == o.alignLists;
 }
 
 bool SameFields(const Style &a, const Style &b, unsigned f)
@@ -51,7 +51,8 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldCommentStars) || a.commentStars == b.commentStars) &&
            (!(f & kFieldGnuBraces) || a.gnuBraces == b.gnuBraces) &&
            (!(f & kFieldGnuDataBraces) || a.gnuDataBraces == b.gnuDataBraces) &&
-           (!(f & kFieldKeepContinued) || a.keepContinued == b.keepContinued);
+           (!(f & kFieldKeepContinued) || a.keepContinued == b.keepContinued) &&
+           (!(f & kFieldAlignLists) || a.alignLists == b.alignLists);
 }
 
 namespace {
@@ -337,6 +338,7 @@ private:
     int Continuation() const { return Read(kFieldContinuation) ? values_.Continuation() : 0; }
     bool AlignContinuation() const { return Read(kFieldAlign) && values_.alignContinuation; }
     bool AlignDeclarations() const { return Read(kFieldAlignDeclarations) && values_.alignDeclarations; }
+    bool AlignLists() const { return Read(kFieldAlignLists) && values_.alignLists; }
     bool ListContinuation() const { return Read(kFieldListBody) && values_.listContinuation; }
     bool FunctionNameFlat() const { return Read(kFieldFunctionName) && values_.functionNameFlat; }
     bool KeepPreprocessor() const { return Read(kFieldPreprocessor) && values_.keepPreprocessor; }
@@ -935,7 +937,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
     }
     brace = Clamp(brace);
     child.closeColumn = brace;
-    child.alignBase = child.kind == ScopeKind::List && AlignContinuation();
+    child.alignBase = child.kind == ScopeKind::List && AlignLists();
     if (child.kind == ScopeKind::Switch) {
         child.labelColumn = Clamp(brace + (IndentCase() ? unit_ : 0));
         child.base = Clamp(child.labelColumn + unit_);

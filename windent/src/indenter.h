@@ -29,6 +29,7 @@ struct Style {
     int continuation = 0;          // columns a continuation line goes in; 0: one level
     bool alignContinuation = true;   // under what follows the open parenthesis, when on its line
     bool alignDeclarations = true;   // that too in a declaration at file or class level
+    bool alignLists = true;          // a braced list's lines under its first item, when on its line
     bool listContinuation = false;   // an initialiser list's items go in by the continuation, not a level
     bool functionNameFlat = true;  // a declaration continued at file level stays at its level
     bool keepPreprocessor = false;  // directives keep their indentation instead of column 0
@@ -65,6 +66,7 @@ enum StyleField : unsigned {
     kFieldGnuBraces = 1u << 14,
     kFieldGnuDataBraces = 1u << 15,
     kFieldKeepContinued = 1u << 16,
+    kFieldAlignLists = 1u << 17,
 };
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.

@@ -352,6 +352,7 @@ void TryDimensions(Search &search)
             }
         }
     }
+    TryChoice(search, &Style::alignLists, kSetAlignLists);
     TryChoice(search, &Style::listContinuation, kSetListBody);
     // A namespace's body wrongly indented can pass for continued lines and
     // initialiser lists that go in by a wider continuation, as in Google's
@@ -384,7 +385,8 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
 {
     const unsigned all = kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase |
                          kSetAccess | kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor |
-                         kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces;
+                         kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces |
+                         kSetAlignLists;
     if ((fixed & all) == all)
         return given;  // nothing left to find
     std::vector<std::string_view> texts;

@@ -16,9 +16,9 @@ const char kUsage[] =
     "its first 256 KiB). A setting given in .windent or as an option wins.\n"
     "Where INPUT shows nothing of a setting, its default stands: -w 4 with\n"
     "spaces; namespace bodies, extern \"C\" bodies, case labels, function\n"
-    "names flat; parentheses and declarations aligned; list bodies a level\n"
-    "in; directives at column 0; comment stars 1; the rest 0 or no; but\n"
-    "GNU braces where no block shows the braces and most names have a\n"
+    "names flat; parentheses, declarations and lists aligned; list bodies\n"
+    "a level in; directives at column 0; comment stars 1; the rest 0 or no;\n"
+    "but GNU braces where no block shows the braces and most names have a\n"
     "blank before their parenthesis, f (x).\n"
     "\n"
     "  -w, --indent-width=N      columns per level, 1 to 32\n"
@@ -43,6 +43,8 @@ const char kUsage[] =
     "      --align-declarations=yes|no\n"
     "                            that also in declarations at file or class\n"
     "                            level\n"
+    "      --align-lists=yes|no  a line inside a braced list goes under its\n"
+    "                            first item when that is on the brace's line\n"
     "      --function-names=flat|continued\n"
     "                            a function's name on the line after its\n"
     "                            return type stays at the declaration's level\n"
@@ -110,6 +112,7 @@ const Choice kChoices[] = {
     {"--case-labels", "indented", "flat", &Style::indentCase, kSetCase},
     {"--align-parens", "yes", "no", &Style::alignContinuation, kSetAlign},
     {"--align-declarations", "yes", "no", &Style::alignDeclarations, kSetAlignDeclarations},
+    {"--align-lists", "yes", "no", &Style::alignLists, kSetAlignLists},
     {"--function-names", "flat", "continued", &Style::functionNameFlat, kSetFunctionName},
     {"--list-body", "continuation", "level", &Style::listContinuation, kSetListBody},
     {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},

@@ -31,6 +31,7 @@ enum StyleBit : unsigned {
     kSetListBody = kFieldListBody,
     kSetGnuDataBraces = kFieldGnuDataBraces,
     kSetKeepContinued = kFieldKeepContinued,
+    kSetAlignLists = kFieldAlignLists,
 };
 
 struct Options {
