@@ -442,18 +442,19 @@ private:
     // opened, the scope's own record of its previous token is not it.
     size_t lastOffset_ = 0;
     Tok lastId_ = Tok::Punct;
-    int lineColumn_ = 0;
+    int lineColumn_ = 0;  // where the line being counted begins
     void StartCounting(int column)
     {
         countedTo_ = 0;
         countedColumn_ = lineColumn_ = column;
     }
-    // The column of `offset` in the line, which is no less than the last
-    // offset asked for: tokens come in order.
+    // The column of `offset` in the line. Tokens come in order, so each
+    // count goes on from the last; an offset before it (none is expected)
+    // is counted from the line's start.
     int CountTo(std::string_view rest, size_t offset)
     {
         if (offset < countedTo_)
-            StartCounting(lineColumn_);  // not expected, but a wrong column would be worse than the time
+            StartCounting(lineColumn_);
         const char *from = rest.data() + countedTo_;
         const size_t span = offset - countedTo_;
 #if defined(WINDENT_WIDE_SCAN)

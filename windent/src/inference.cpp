@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "lexer.h"
-
 #include "options.h"
 
 namespace windent {
@@ -164,11 +163,11 @@ void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
         macroColumn = -1;
         if (line[last] == '\\' && last > blanks) {
             // A macro's body: after its first line, and after a brace in it.
-            const std::string_view text = line.substr(blanks, last - blanks);
-            const size_t end = text.find_last_not_of(" \t");
-            const size_t word = text.find_first_not_of(" \t", 1);
-            const bool define = first == '#' && word != std::string_view::npos && text.substr(word, 6) == "define";
-            if (define || (end != std::string_view::npos && text[end] == '{'))
+            const std::string_view before = line.substr(blanks, last - blanks);  // the backslash aside
+            const size_t word = before.find_first_not_of(" \t", 1);
+            const bool define = first == '#' && word != std::string_view::npos && before.substr(word, 6) == "define";
+            const size_t brace = before.find_last_not_of(" \t");
+            if (define || (brace != std::string_view::npos && before[brace] == '{'))
                 macroColumn = column;
         }
         const bool label = line[last] == ':';  // an access specifier or a case label has its own offset
@@ -252,9 +251,9 @@ void TryUnits(Search &search, const UnitEvidence &e)
         if (e.macroDeltas[d] > 0 && (macroWidth == 0 || e.macroDeltas[d] > e.macroDeltas[macroWidth]))
             macroWidth = d;
     for (const Unit &u : kUnits) {
-        if (macroWidth == 0 || (u.tabs && u.tabWidth > 0))
-            break;
-        if ((u.tabs && !someTabs) || (!u.tabs && !someSpaces && all > 0) || (u.tabs ? 8 : u.width) != macroWidth)
+        const bool mixed = u.tabs && u.tabWidth > 0;
+        if (macroWidth == 0 || mixed || (u.tabs && !someTabs) || (!u.tabs && !someSpaces && all > 0) ||
+            (u.tabs ? 8 : u.width) != macroWidth)
             continue;
         Style s = search.Best();
         if (search.Free(kSetIndentWidth))
@@ -262,7 +261,7 @@ void TryUnits(Search &search, const UnitEvidence &e)
         if (search.Free(kSetTabs))
             s.tabs = u.tabs;
         search.TakeIfUntold(s);
-        break;
+        break;  // the first unit that shows as that width
     }
 }
 
