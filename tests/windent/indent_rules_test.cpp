@@ -287,6 +287,13 @@ const Fixture kFixtures[] = {
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n",
      "void f() {\n    x();\n#ifndef A\n    {\n    int n;\n    g(n);\n    }\n#else\n{\n    int m;\n}\n#endif\n"
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n"},
+    // Code after such a block's brace on its line leaves the block a
+    // level in: the line after the brace would otherwise decide it one
+    // way at its column in the input and another once re-indented.
+    {"BlockOfAConditionalBranchWithCodeOnItsBraceLine",
+     "void f(void)\n{\n#if A\n    { a\n        b;\n    }\n#endif\n}\n",
+     "void f(void)\n{\n#if A\n        { a\n                      b;\n        }\n#endif\n}\n",
+     With(&windent::Style::continuation, 6, 8)},
     // Before a switch's first label only a macro that expands to labels
     // is likely, and a comment that heads the first case.
     {"SwitchLinesBeforeTheFirstLabelGoWithTheLabels",

@@ -102,7 +102,9 @@ struct Scope {
     int closeColumn = 0;   // of the closing brace
     // A block on its own right after "#if" or "#else" whose body may stay
     // at the level of the code around it: the column of that code, until
-    // the block's first line tells.
+    // the block's first line tells. Code after the brace on its own line
+    // tells nothing, and the block's body then stays a level in: were the
+    // next line to tell, it would tell differently once re-indented.
     int flatBase = -1;
     bool isBodyBlock = false;
     Body ownerBody;
@@ -854,6 +856,7 @@ void Reindenter::State::PushBody(Scope &s, Body body)
 
 void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine)
 {
+    s.flatBase = -1;
     s.startColumn = lineColumn;
     s.startWas = lineWas_;
     if (t == Tok::Else) {
@@ -898,6 +901,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
     Scope &s = scopes_.back();
     s.macroPending = false;
     s.afterCaseLabel = false;
+    s.flatBase = -1;
     Scope child;
     child.topLevel = false;
     const Tok p = s.previous;
