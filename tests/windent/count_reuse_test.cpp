@@ -135,6 +135,43 @@ TEST(CountReuse, CountsUnderManyStylesAreThoseOfCountsFromScratch)
     }
 }
 
+// A count asked to keep some number of lines may stop once it no longer
+// can: only when a count from scratch keeps fewer. A count that goes on
+// to the end is that from scratch, and so is a later one that takes over
+// from a count that stopped.
+TEST(CountReuse, CountsThatGiveUpDoSoOnlyWhenTheyCannotKeepEnough)
+{
+    const std::string text = MixedText();
+    const std::vector<windent::Style> styles = Styles();
+    windent::LexedText lexed;
+    windent::CountUnchanged(text, styles[0], &lexed);  // lexes the text: no count may stop before
+    size_t gaveUp = 0;
+    for (size_t i = 0; i < styles.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "style " << i);
+        const windent::LineCounts fresh = windent::CountUnchanged(text, styles[i]);
+        for (size_t mustKeep : {fresh.unchanged + 1, fresh.unchanged, fresh.unchanged / 2 + 1, fresh.unchanged + 50}) {
+            SCOPED_TRACE(mustKeep);
+            const windent::LineCounts bounded = windent::CountUnchanged(text, styles[i], &lexed, mustKeep);
+            if (bounded.gaveUp) {
+                EXPECT_LT(fresh.unchanged, mustKeep);
+                EXPECT_LT(bounded.unchanged, mustKeep);
+            } else {
+                EXPECT_EQ(bounded.unchanged, fresh.unchanged);
+                EXPECT_EQ(bounded.lines, fresh.lines);
+                EXPECT_EQ(bounded.fieldsRead, fresh.fieldsRead);
+            }
+            gaveUp += bounded.gaveUp ? 1 : 0;
+        }
+        const windent::LineCounts after = windent::CountUnchanged(text, styles[i], &lexed);
+        EXPECT_FALSE(after.gaveUp);
+        EXPECT_EQ(after.unchanged, fresh.unchanged);
+        EXPECT_EQ(after.starsUnchanged, fresh.starsUnchanged);
+    }
+    // A count that can take over another's results to the end needs not
+    // stop; the others do.
+    EXPECT_GT(gaveUp, 0u);
+}
+
 } // namespace
 
 namespace {

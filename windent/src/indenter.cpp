@@ -482,9 +482,14 @@ private:
     size_t stopAt_ = SIZE_MAX;  // Lines stops at the first line end from here
     unsigned readsBefore_ = 0;
     LineCounts atCheckpoint_;  // the counts at the last checkpoint
+    // A count that may stop once its lines can no longer keep mustKeep_
+    // of their blanks, each of the text's textLines_ keeping at most one.
+    size_t mustKeep_ = 0;
+    size_t textLines_ = 0;
+    bool gaveUp_ = false;
     void TakeCheckpoint(size_t offset);
     friend struct CountCheckpoints;
-    friend LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed);
+    friend LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed, size_t mustKeep);
     static bool SameState(const State &a, const State &b);
     static bool SameDirective(const State &a, const State &b);
     static bool SameLineBefore(const State &a, const State &b);
@@ -1517,6 +1522,8 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
 {
     if (n == 0)
         return 0;  // p may be null, which memchr must not see
+    if (gaveUp_)
+        return n;  // nothing more is counted, nor carried
     pieceEnd_ = p + n;
     const bool hasReturn = std::memchr(p, '\r', n) != nullptr;
     size_t i = 0;
@@ -1563,6 +1570,10 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
             }
             if (offset >= stopAt_)
                 break;
+        }
+        if (mustKeep_ > 0 && counts.unchanged + (textLines_ - std::min(lexedLine_, textLines_)) < mustKeep_) {
+            gaveUp_ = true;
+            return n;
         }
     }
     KeepPreviousLine();  // the piece may go before the next line comes
@@ -1716,6 +1727,8 @@ void Reindenter::State::ResumeFrom(const State &from)
     const size_t run = run_;
     const char *const textStart = textStart_;
     const unsigned readsBefore = readsBefore_;
+    const size_t mustKeep = mustKeep_;
+    const size_t textLines = textLines_;
     *this = from;
     values_ = style;
     counts = own;
@@ -1723,6 +1736,8 @@ void Reindenter::State::ResumeFrom(const State &from)
     run_ = run;
     textStart_ = textStart;
     readsBefore_ = readsBefore;
+    mustKeep_ = mustKeep;
+    textLines_ = textLines;
     scopes_.reserve(kMaxScopes);
 }
 
@@ -1769,7 +1784,7 @@ std::string Reindent(std::string_view text, const Style &style)
     return out;
 }
 
-LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed)
+LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed, size_t mustKeep)
 {
     Reindenter reindenter(style);
     // Offsets are kept in 32 bits.
@@ -1798,6 +1813,10 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
         lexed->checkpoints = std::make_shared<CountCheckpoints>();
     CountCheckpoints &all = *lexed->checkpoints;
     Reindenter::State &state = *reindenter.state_;
+    if (lexed->complete && mustKeep > 0) {
+        state.mustKeep_ = mustKeep;
+        state.textLines_ = lexed->lineEnds.size();
+    }
     // The earlier count whose style differs from this one in the fewest
     // fields, the latest of those.
     const CountCheckpoints::Run *source = nullptr;
@@ -1886,11 +1905,14 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
         mine.last = Since(state.counts, state.atCheckpoint_);
         mine.last.fieldsRead = state.counts.fieldsRead;
     }
-    mine.ended = !mine.full;
+    result.gaveUp = state.gaveUp_;
+    mine.ended = !mine.full && !result.gaveUp;  // a later count cannot take over what this one did not count
 #ifndef NDEBUG
-    assert(!lexed->complete || (result.lines == plain.lines && result.unchanged == plain.unchanged &&
-                                result.starLines == plain.starLines && result.starsUnchanged == plain.starsUnchanged &&
-                                result.fieldsRead == plain.fieldsRead));
+    // A count that gave up did so rightly.
+    assert(!lexed->complete || (result.gaveUp && result.unchanged < mustKeep && plain.unchanged < mustKeep) ||
+           (result.lines == plain.lines && result.unchanged == plain.unchanged &&
+            result.starLines == plain.starLines && result.starsUnchanged == plain.starsUnchanged &&
+            result.fieldsRead == plain.fieldsRead));
 #endif
     lexed->complete = true;
     return result;

@@ -82,6 +82,10 @@ struct LineCounts {
     // any style that agrees with this one in them, the text re-indents
     // the same way.
     unsigned fieldsRead = 0;
+    // The count stopped once its lines could no longer keep as many as
+    // asked (CountUnchanged's `mustKeep`): `unchanged` is then below it,
+    // and the rest is not a count of the whole text.
+    bool gaveUp = false;
 };
 
 struct CountCheckpoints;
@@ -135,7 +139,7 @@ public:
 private:
     class State;
     friend struct CountCheckpoints;
-    friend LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed);
+    friend LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed, size_t mustKeep);
     std::unique_ptr<State> state_;
 };
 
@@ -144,7 +148,10 @@ std::string Reindent(std::string_view text, const Style &style);
 // The counts that re-indenting `text` would give, without the text.
 // `lexed`, when given, is filled on its first use and read after that;
 // it must always come with the same text.
-LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed = nullptr);
+// `mustKeep`, when not 0, lets a count that reads its tokens back from
+// `lexed` stop as soon as fewer lines than that could keep their blanks.
+LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *lexed = nullptr,
+                          size_t mustKeep = 0);
 
 } // namespace windent
 

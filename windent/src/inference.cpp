@@ -42,8 +42,11 @@ public:
         if (candidate == best_)
             return;
         const Measured before = Measure(best_);
-        const Measured after = Measure(candidate);
-        if (candidate.commentStars != best_.commentStars) {
+        const bool stars = candidate.commentStars != best_.commentStars;
+        // One text: the candidate wins only by keeping more lines, and its
+        // count may stop once it no longer can.
+        const Measured after = Measure(candidate, texts_.size() == 1 && !stars ? before.kept[0] + 1 : 0);
+        if (stars) {
             // Only comments tell where their stars go.
             if (after.counts.starsUnchanged > before.counts.starsUnchanged)
                 best_ = candidate;
@@ -80,11 +83,16 @@ private:
         Style key;
         LineCounts counts;          // over all the texts
         std::vector<size_t> kept;   // each text's lines that keep their indentation
+        // Not 0 when the count gave up: it keeps fewer than this many
+        // lines, and `kept` and `counts` are of the lines before it stopped.
+        size_t keepsFewerThan = 0;
     };
 
     // Each style is measured once: the rounds and the dimensions' trials
-    // meet the same styles again.
-    Measured Measure(const Style &style)
+    // meet the same styles again. `mustKeep` lets a count stop early (see
+    // CountUnchanged); one that did answers any later question of whether
+    // the style keeps as many lines or more, as the best only gets better.
+    Measured Measure(const Style &style, size_t mustKeep = 0)
     {
         Style key = style;
         if (key.continuation == key.indentWidth)
@@ -94,12 +102,17 @@ private:
         key.keepContinued = false;
         // A style that differs only in what the text never needed
         // re-indents it the same way.
+        // The fields that a count that gave up read are those of the lines
+        // before it stopped, which alone decided that it stop.
         for (const Measured &seen : measured_)
-            if (SameFields(seen.key, key, seen.counts.fieldsRead))
+            if (SameFields(seen.key, key, seen.counts.fieldsRead) &&
+                (seen.keepsFewerThan == 0 || (mustKeep > 0 && mustKeep >= seen.keepsFewerThan)))
                 return seen;
-        Measured m{key, LineCounts(), {}};
+        Measured m{key, LineCounts(), {}, 0};
+        bool gaveUp = false;
         for (size_t i = 0; i < texts_.size(); ++i) {
-            const LineCounts one = CountUnchanged(texts_[i], key, &lexed_[i]);
+            const LineCounts one = CountUnchanged(texts_[i], key, &lexed_[i], mustKeep);
+            gaveUp = gaveUp || one.gaveUp;
             Add(m.counts, one);
             m.counts.fieldsRead |= one.fieldsRead;
             // The weight comes from the first count, so that it is the
@@ -108,6 +121,7 @@ private:
                 weights_.push_back(one.lines > 0 ? 1.0 / static_cast<double>(one.lines) : 0.0);
             m.kept.push_back(one.unchanged);
         }
+        m.keepsFewerThan = gaveUp ? mustKeep : 0;
         measured_.push_back(m);
         return m;
     }
