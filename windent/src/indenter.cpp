@@ -289,6 +289,16 @@ private:
     bool GotoLabelKept(const Scope &s, const LineStart &start, int was) const;
 
     void Feed(Token token, std::string_view rest, int lineColumn, bool firstOnLine);
+    // Feeds a batch of the line's tokens, noting each as the one before the next.
+    void FeedBatch(const Token *batch, size_t got, std::string_view rest, int lineColumn, bool *first)
+    {
+        for (size_t i = 0; i < got; ++i) {
+            Feed(batch[i], rest, lineColumn, *first);
+            lastOffset_ = batch[i].offset;
+            lastId_ = batch[i].id;
+            *first = false;
+        }
+    }
     void StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine);
     void EndStatement(Scope &s);
     static void ResetStatement(Scope &s);
@@ -308,8 +318,9 @@ private:
             *columns = static_cast<int>(tabs) * tabWidth_ + static_cast<int>(*blanks - tabs);
             return true;
         }
-#endif
+#else
         (void)whole, (void)blanks, (void)columns;
+#endif
         return false;
     }
     void Indent(int columns, std::string_view original, bool counted);
@@ -1168,12 +1179,7 @@ void Reindenter::State::FeedTokens(std::string_view rest, int column)
     bool first = true;
     StartCounting(column);
     while (const size_t got = lexer.Next(batch, kBatch)) {
-        for (size_t i = 0; i < got; ++i) {
-            Feed(batch[i], rest, column, first);
-            lastOffset_ = batch[i].offset;
-            lastId_ = batch[i].id;
-            first = false;
-        }
+        FeedBatch(batch, got, rest, column, &first);
     }
     EndLine();
 }
@@ -1473,8 +1479,6 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
             s.macro = Macro::No;
     }
     const std::string_view original = whole.substr(0, blanks);
-    if (!values_.keepContinued)
-        was = 0;
     if (s.flatBase >= 0) {
         // Some code puts a block that only one branch of a conditional
         // has on the level of the code around it ("#ifndef X\n{\n\tint
@@ -1506,12 +1510,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
     bool first = true;
     StartCounting(column);
     while (got > 0) {
-        for (size_t i = 0; i < got; ++i) {
-            Feed(batch[i], rest, column, first);
-            lastOffset_ = batch[i].offset;
-            lastId_ = batch[i].id;
-            first = false;
-        }
+        FeedBatch(batch, got, rest, column, &first);
         got = lexer.Next(batch, kBatch);
     }
     EndLine();

@@ -207,6 +207,13 @@ void TryUnits(Search &search, const UnitEvidence &e)
     const size_t all = e.tabLines + e.spaceLines;
     const bool someTabs = e.tabLines * 20 > all;
     const bool someSpaces = e.spaceLines * 20 > all;
+    const auto mixed = [](const Unit &u) { return u.tabs && u.tabWidth > 0; };
+    // Whether the lines' tabs and spaces allow the unit.
+    const auto allowed = [&](const Unit &u) {
+        return !((u.tabs && !someTabs) || (!u.tabs && !someSpaces && all > 0) || (mixed(u) && !someSpaces));
+    };
+    // A tab a level shows as a delta of 8 columns.
+    const auto shown = [&](const Unit &u) { return u.tabs && !mixed(u) ? 8 : u.width; };
     // The two widths most often added after an opening brace.
     int widths[2] = {0, 0};
     for (int d = 1; d <= 32; ++d) {
@@ -221,12 +228,10 @@ void TryUnits(Search &search, const UnitEvidence &e)
     }
     const Style base = search.Best();
     for (const Unit &u : kUnits) {
-        const bool mixed = u.tabs && u.tabWidth > 0;
-        if ((u.tabs && !someTabs) || (!u.tabs && !someSpaces && all > 0) || (mixed && !someSpaces))
+        if (!allowed(u))
             continue;
-        // A tab a level shows as a delta of 8 columns.
-        const int shown = u.tabs && !mixed ? 8 : u.width;
-        if (widths[0] != 0 && shown != widths[0] && shown != widths[1] && !(u.tabs && !mixed && u.width == 4 && widths[0] == 8))
+        if (widths[0] != 0 && shown(u) != widths[0] && shown(u) != widths[1] &&
+            !(u.tabs && !mixed(u) && u.width == 4 && widths[0] == 8))
             continue;
         Style s = base;
         if (search.Free(kSetIndentWidth))
@@ -265,9 +270,7 @@ void TryUnits(Search &search, const UnitEvidence &e)
         if (e.macroDeltas[d] > 0 && (macroWidth == 0 || e.macroDeltas[d] > e.macroDeltas[macroWidth]))
             macroWidth = d;
     for (const Unit &u : kUnits) {
-        const bool mixed = u.tabs && u.tabWidth > 0;
-        if (macroWidth == 0 || mixed || (u.tabs && !someTabs) || (!u.tabs && !someSpaces && all > 0) ||
-            (u.tabs ? 8 : u.width) != macroWidth)
+        if (macroWidth == 0 || mixed(u) || !allowed(u) || shown(u) != macroWidth)
             continue;
         Style s = search.Best();
         if (search.Free(kSetIndentWidth))

@@ -57,23 +57,34 @@ const Keyword kKeywords[] = {
     {"signed", Tok::Signed}, {"float", Tok::Float}, {"double", Tok::Double}, {"bool", Tok::Bool},
 };
 
-// Keywords grouped by first letter and length, so that most identifiers
-// are rejected after one table look-up.
-const size_t kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
+// Each keyword in a slot of its own, found from its first, second and
+// last letters and its length: one look-up and one compare tell a keyword
+// from any other word.
+const unsigned kSlots = 128;
+inline unsigned KeywordSlot(const char *p, size_t n)
+{
+    const auto at = [p](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])); };
+    return (at(0) * 4 + at(1) * 28 + at(n - 1) * 18 + static_cast<unsigned>(n) * 11) % kSlots;
+}
 
-struct KeywordTable {
-    uint8_t index[26][16];  // by first letter and length: 1 + the keyword's index, or 0
-    uint8_t more[kKeywordCount];  // 1 + the next keyword with the same letter and length, or 0
-    KeywordTable() : index(), more()
+struct SlottedKeywords {
+    alignas(16) char text[kSlots][16];  // padded with zeros, to be compared sixteen bytes at a time
+    uint8_t length[kSlots];             // 0 for an empty slot
+    Tok id[kSlots];
+    SlottedKeywords() : text(), length(), id()
     {
-        for (size_t i = kKeywordCount; i-- > 0;) {
-            uint8_t &slot = index[kKeywords[i].text[0] - 'a'][std::strlen(kKeywords[i].text)];
-            more[i] = slot;
-            slot = static_cast<uint8_t>(i + 1);
+        for (const Keyword &k : kKeywords) {
+            const size_t n = std::strlen(k.text);
+            const unsigned slot = KeywordSlot(k.text, n);
+            assert(length[slot] == 0);  // the slots were chosen so that none is shared
+            std::memcpy(text[slot], k.text, n);
+            length[slot] = static_cast<uint8_t>(n);
+            id[slot] = k.id;
         }
     }
 };
-const KeywordTable kKeywordTable;
+const SlottedKeywords kSlotted;
+const size_t kLongestKeyword = 9;
 
 // "for" and "each", perhaps with "_" between, in either case: the name of
 // a macro that expands to a loop's head.
@@ -96,51 +107,16 @@ Tok WordId(const char *p, size_t n)
 {
     if (n >= 7 && IsLoopMacro(p, n))
         return Tok::LoopMacro;
-    const unsigned first = static_cast<unsigned char>(p[0]) - 'a';
-    if (first >= 26 || n > 9)  // no keyword is longer
+    if (n < 2 || n > kLongestKeyword)
         return Tok::Word;
-    for (unsigned k = kKeywordTable.index[first][n]; k != 0; k = kKeywordTable.more[k - 1]) {
-        const char *text = kKeywords[k - 1].text;
-        size_t j = 1;  // the first letters match already
-        while (j < n && text[j] == p[j])
-            ++j;
-        if (j == n)
-            return kKeywords[k - 1].id;
-    }
-    return Tok::Word;
+    const unsigned slot = KeywordSlot(p, n);
+    return kSlotted.length[slot] == n && std::memcmp(kSlotted.text[slot], p, n) == 0 ? kSlotted.id[slot] : Tok::Word;
 }
 
 #if defined(WINDENT_WIDE_SCAN)
 // Words read sixteen bytes at a time, which costs one well-predicted
 // branch for a word of any length under sixteen, where reading it a byte
 // at a time mispredicts once at its end and again finding its keyword.
-
-// Each keyword in a slot of its own, found from its first, second and
-// last letters and its length.
-const unsigned kSlots = 128;
-inline unsigned KeywordSlot(const char *p, size_t n)
-{
-    const auto at = [p](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])); };
-    return (at(0) * 4 + at(1) * 28 + at(n - 1) * 18 + static_cast<unsigned>(n) * 11) % kSlots;
-}
-
-struct SlottedKeywords {
-    alignas(16) char text[kSlots][16];  // padded with zeros
-    uint8_t length[kSlots];             // 0 for an empty slot
-    Tok id[kSlots];
-    SlottedKeywords() : text(), length(), id()
-    {
-        for (const Keyword &k : kKeywords) {
-            const size_t n = std::strlen(k.text);
-            const unsigned slot = KeywordSlot(k.text, n);
-            assert(length[slot] == 0);  // the slots were chosen so that none is shared
-            std::memcpy(text[slot], k.text, n);
-            length[slot] = static_cast<uint8_t>(n);
-            id[slot] = k.id;
-        }
-    }
-};
-const SlottedKeywords kSlotted;
 
 // The length of the word that starts at p, of which at most `n` bytes
 // count and at least 16 may be read, and its id; 0 for a word of 16
@@ -156,7 +132,7 @@ inline size_t WideWord(const char *p, size_t n, Tok *id)
     const size_t length = static_cast<size_t>(__builtin_ctz(stops));
     const unsigned inWord = (1u << length) - 1;
     *id = Tok::Word;
-    if (length >= 2 && length <= 9) {
+    if (length >= 2 && length <= kLongestKeyword) {
         const unsigned slot = KeywordSlot(p, length);
         const __m128i keyword = _mm_load_si128(reinterpret_cast<const __m128i *>(kSlotted.text[slot]));
         const unsigned same = Bits(_mm_cmpeq_epi8(v, keyword));
