@@ -1,7 +1,7 @@
 // The re-indenter on any input, in any style: every line keeps all but its
 // leading blanks, re-indenting the output changes nothing, and the text
-// fed in pieces gives the same output as fed whole. The style inferred
-// from any input keeps the content too.
+// fed in pieces, its long lines read in pieces too, gives the same output
+// as fed whole. The style inferred from any input keeps the content too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(StrippedLines(once) == StrippedLines(text));
     FUZZ_CHECK(windent::Reindent(once, style) == once);
 
+    // Small pieces, and lines read in pieces from a few hundred bytes on.
     const size_t piece = 1 + data[1] % 7;
     windent::Reindenter reindenter(style);
+    reindenter.SetLongLine(1 + (data[2] % 8) * 64);
     std::string pieces;
     for (size_t at = 0; at < text.size(); at += piece)
         reindenter.Feed(text.substr(at, piece), &pieces);

@@ -62,6 +62,37 @@ TEST(CorpusProperty, ContentIsPreservedAndReindentingIsStable)
     RecordProperty("files", static_cast<int>(files.size()));
 }
 
+// Real code with its lines joined into long ones (every few lines one,
+// so that comments, literals and directives run on) comes out the same
+// when its long lines are read in pieces as when they are held whole.
+TEST(CorpusProperty, LongLinesReadInPiecesComeOutAsTheyWouldWhole)
+{
+    const std::vector<fs::path> files = Corpus();
+    ASSERT_GT(files.size(), 100u) << "the machine's headers are missing";
+    size_t failures = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::ifstream in(files[i], std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t joined = 5 + i % 40;  // lines to a line
+        size_t count = 0;
+        for (char &c : text)
+            if (c == '\n' && ++count % joined != 0)
+                c = ' ';
+        const windent::Style style{static_cast<int>(2 + i % 3), i % 2 == 0};
+        const std::string whole = windent::Reindent(text, style);
+        windent::Reindenter reindenter(style);
+        reindenter.SetLongLine(256 + i % 512);
+        std::string pieces;
+        const size_t piece = 61 + i % 4000;
+        for (size_t at = 0; at < text.size(); at += piece)
+            reindenter.Feed(std::string_view(text).substr(at, piece), &pieces);
+        reindenter.Finish(&pieces);
+        EXPECT_TRUE(pieces == whole) << files[i] << ": read in pieces of " << piece << ", it came out otherwise";
+        failures += pieces == whole ? 0 : 1;
+        ASSERT_LT(failures, 20u) << "stopping after many failures";
+    }
+}
+
 TEST(CorpusProperty, HoldsForTheRuleFixturesUnderEveryStyle)
 {
     // Inputs that exercise each rule at once, in every style.

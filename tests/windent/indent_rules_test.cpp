@@ -411,6 +411,21 @@ TEST(IndentColumns, AlignmentCountsTabsAndCharactersOverLongText)
     }
 }
 
+// A continued line is kept where it stands only at a column the output
+// can hold: kept past the deepest column and moved back to it, it would
+// not be kept there on the next run. Here "3" starts a statement near the
+// deepest column and the next line would stay one column past it.
+TEST(IndentRobustness, LinesKeptNearTheDeepestColumnStayPut)
+{
+    const std::string text = "f(\n    ({" + std::string(300, 'a') + "[;\n1], 3\n x";
+    for (int width : {3, 4}) {
+        windent::Style style;
+        style.indentWidth = width;
+        const std::string once = windent::Reindent(text, style);
+        EXPECT_EQ(windent::Reindent(once, style), once) << width;
+    }
+}
+
 // A line longer than many pieces is gathered across them, the buffer
 // growing many times, and comes out as if it had come whole.
 TEST(IndentRobustness, LongLinesGatheredAcrossPiecesComeOutWhole)

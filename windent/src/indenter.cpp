@@ -70,6 +70,11 @@ const int kParenSlots = 16;
 const size_t kMaxConditionals = 64;
 // Output is handed on once this much has gathered.
 const size_t kFlushAt = 1 << 20;
+// A line at least this long is re-indented in pieces once its start has
+// come, so that no line need be held whole.
+const size_t kLongLine = 1 << 20;
+// The token before a piece of a line, in place of its offset.
+const size_t kBeforePiece = SIZE_MAX;
 // Tokens are lexed this many at a time.
 const size_t kBatch = 64;
 // A count of a text keeps its state at the first line end after every so
@@ -227,6 +232,11 @@ public:
         size_ += size;
     }
     void Clear() { size_ = 0; }
+    void DropFront(size_t n)
+    {
+        std::memmove(memory_.data, memory_.data + n, size_ - n);
+        size_ -= n;
+    }
     void Release()
     {
         FreeLineMemory(memory_);
@@ -261,13 +271,28 @@ public:
 
 private:
     size_t Lines(const char *p, size_t n, bool final);
-    void Line(std::string_view whole, std::string_view end);
+    // `kGoesOn`: `text` is only the start of a line. It is then re-indented
+    // only if it decides all that a line's start decides, and the return
+    // is how much of it was, or 0 with nothing done.
+    template <bool kGoesOn>
+    size_t Line(std::string_view text, std::string_view end);
+    bool StartDecided(std::string_view rest, bool keepWhole, bool hasContent, bool directive) const;
+    // The rest of a line whose start was re-indented, a piece at a time;
+    // `final` with the line's end. Returns how much of `piece` was read.
+    size_t LinePiece(std::string_view piece, std::string_view end, bool final);
+    void EndPiece(std::string_view piece, size_t used);
+    void FollowOpeners(std::string_view piece, size_t limit);
+    void MaybeReadInPieces();
+    void EndLongLine();
+    void Put(std::string_view text, std::string_view end);
     // Returns the line's column; `was` is where its text begins in the input.
     int CodeLine(std::string_view whole, size_t blanks, int was);
     void FeedTokens(std::string_view rest, int column);
     void EndLine();
     void Preprocessor(std::string_view rest);
     class LineTokens;
+    // Ends the line, or notes where a piece of it that goes on stopped.
+    void LineBreak(const LineTokens &lexer, bool first);
     bool FirstToken(std::string_view rest, Token *token);
 
     int Column(const LineStart &start) const;
@@ -434,9 +459,31 @@ private:
     size_t lexedLine_ = 0;    // the line being read back
     size_t lexedCursor_ = 0;  // its next token
 
+    // A line too long to hold, read in pieces: its start is re-indented
+    // as soon as it decides the line's column, and the rest is lexed and
+    // copied as it comes.
+    size_t longLine_ = kLongLine;
+    size_t tryPiecesAt_ = kLongLine;  // the unfinished line's size at which to try
+    bool inPieces_ = false;    // the unfinished line's start was re-indented
+    bool pieceGoesOn_ = false;  // the text being lexed is a piece of a line that goes on
+    bool midLine_ = false;      // a piece after the line's start
+    size_t pieceUsed_ = 0;      // where the lexer stopped in such a piece
+    bool pieceFirst_ = true;    // no token of the line has been read yet
+    int pieceColumn_ = 0;       // the output column at the piece's start
+    int longColumn_ = 0;        // the line's column
+    int longWas_ = 0;           // its column in the input
+    bool longInComment_ = false;  // it began inside a block comment
+    // The line's last "/*" so far, and the text after it, for a line that
+    // ends inside a comment. openerScan_: 0 when the text is found or
+    // there is no "/*", 1 while passing its stars, 2 its blanks.
+    int openerColumn_ = -1;
+    int openerText_ = -1;
+    int openerScan_ = 0;
+
 public:
     void SetFlush(std::function<void(std::string_view)> flush) { flush_ = std::move(flush); }
     void UseLexed(LexedText *lexed) { lexed_ = lexed; }
+    void SetLongLine(size_t bytes) { longLine_ = tryPiecesAt_ = bytes; }
 
 private:
     std::string *out_ = nullptr;
@@ -453,8 +500,9 @@ private:
     int countedColumn_ = 0;
     // The token before the one being read, on its line: in a scope just
     // opened, the scope's own record of its previous token is not it.
-    size_t lastOffset_ = 0;
+    size_t lastOffset_ = 0;  // kBeforePiece: in an earlier piece of the line, at lastColumn_
     Tok lastId_ = Tok::Punct;
+    int lastColumn_ = 0;
     int lineColumn_ = 0;  // where the line being counted begins
     void StartCounting(int column)
     {
@@ -517,7 +565,10 @@ public:
     LineTokens(State &state, std::string_view rest)
         : state_(state), lexer_(rest, state.lexer_, static_cast<size_t>(state.pieceEnd_ - rest.data()))
     {
+        if (state.pieceGoesOn_ || state.midLine_)
+            lexer_.ReadPiece(state.pieceGoesOn_, state.midLine_);
     }
+    size_t Consumed() const { return lexer_.Consumed(); }
 
     size_t Next(Token *out, size_t max)
     {
@@ -680,10 +731,10 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
         (start.t0 == Tok::Literal || start.t0 == Tok::Semicolon ||
          (start.t0 == Tok::Word && start.t1 == Tok::LParen && start.t2 == Tok::Literal)))
         return was;
-    if (was > s.startColumn && was <= previousEnd_ && LinedUp(s, was))
+    if (was > s.startColumn && was <= std::min(previousEnd_, maxColumn_) && LinedUp(s, was))
         return was;
     const int moved = was + s.startColumn - s.startWas;
-    if (moved != was && moved > s.startColumn && moved <= previousEnd_ && LinedUp(s, moved))
+    if (moved != was && moved > s.startColumn && moved <= std::min(previousEnd_, maxColumn_) && LinedUp(s, moved))
         return moved;
     return -1;
 }
@@ -1097,7 +1148,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             s.parenColumn[s.parens] = Clamp(lineColumn + Continuation());
             s.calleeColumn[s.parens] = -1;
             if (t == Tok::LParen && !firstOnLine && IsWord(lastId_) && values_.keepContinued)
-                s.calleeColumn[s.parens] = CountTo(rest, lastOffset_);
+                s.calleeColumn[s.parens] = lastOffset_ == kBeforePiece ? lastColumn_ : CountTo(rest, lastOffset_);
             const bool declaration = s.topLevel || s.kind == ScopeKind::Class;
             if (AlignContinuation() && (!declaration || AlignDeclarations())) {
                 s.alignSlot = s.parens;
@@ -1172,6 +1223,16 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
     s.previous = t;
 }
 
+inline void Reindenter::State::LineBreak(const LineTokens &lexer, bool first)
+{
+    if (!pieceGoesOn_) {
+        EndLine();
+        return;
+    }
+    pieceUsed_ = lexer.Consumed();
+    pieceFirst_ = first;
+}
+
 void Reindenter::State::FeedTokens(std::string_view rest, int column)
 {
     LineTokens lexer(*this, rest);
@@ -1181,7 +1242,7 @@ void Reindenter::State::FeedTokens(std::string_view rest, int column)
     while (const size_t got = lexer.Next(batch, kBatch)) {
         FeedBatch(batch, got, rest, column, &first);
     }
-    EndLine();
+    LineBreak(lexer, first);
 }
 
 void Reindenter::State::EndLine()
@@ -1229,19 +1290,39 @@ void Reindenter::State::Preprocessor(std::string_view rest)
     }
 }
 
-void Reindenter::State::Line(std::string_view whole, std::string_view end)
+inline void Reindenter::State::Put(std::string_view text, std::string_view end)
 {
-    if (firstLine_) {
-        firstLine_ = false;
-        // A byte order mark goes first; blanks before it count as leading.
-        const size_t before = whole.find_first_not_of(" \t");
-        if (before != std::string_view::npos && whole.size() - before >= 3 &&
-            std::memcmp(whole.data() + before, "\xEF\xBB\xBF", 3) == 0) {
-            if (out_)
-                out_->append(whole.data() + before, 3);
-            whole.remove_prefix(before + 3);
-        }
+    if (!out_)
+        return;
+    if (flush_ && text.size() >= kFlushAt) {
+        flush_(*out_);
+        out_->clear();
+        flush_(text);
+        out_->append(end.data(), end.size());
+    } else if (text.data() + text.size() == end.data()) {
+        out_->append(text.data(), text.size() + end.size());  // side by side in the input
+    } else {
+        out_->append(text.data(), text.size());
+        out_->append(end.data(), end.size());
     }
+    if (flush_ && out_->size() >= kFlushAt) {
+        flush_(*out_);
+        out_->clear();
+    }
+}
+
+template <bool kGoesOn>
+size_t Reindenter::State::Line(std::string_view text, std::string_view end)
+{
+    size_t bom = 0;  // the bytes up to the end of a byte order mark
+    if (firstLine_) {
+        // A byte order mark goes first; blanks before it count as leading.
+        const size_t before = text.find_first_not_of(" \t");
+        if (before != std::string_view::npos && text.size() - before >= 3 &&
+            std::memcmp(text.data() + before, "\xEF\xBB\xBF", 3) == 0)
+            bom = before + 3;
+    }
+    const std::string_view whole = text.substr(bom);
     // A directive's continued lines are code; a literal's are not.
     const bool directiveGoesOn = lexer_.continued && lexer_.directive && lexer_.mode == Mode::Code;
     const bool keepWhole =
@@ -1260,6 +1341,16 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
     bool hasContent = !rest.empty() && isContent(rest[0]);
     if (!hasContent)
         hasContent = std::find_if(rest.begin(), rest.end(), isContent) != rest.end();
+    if constexpr (kGoesOn) {
+        if (!StartDecided(rest, keepWhole, hasContent, directiveGoesOn))
+            return 0;
+        pieceGoesOn_ = true;
+    }
+    if (firstLine_) {
+        firstLine_ = false;
+        if (bom > 0 && out_)
+            out_->append(text.data() + bom - 3, 3);
+    }
 
     const std::string_view original = whole.substr(0, blanks);
     int column = 0;  // where the line's text begins in the output
@@ -1325,6 +1416,22 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
         column = CodeLine(whole, blanks, was);
         afterConditional_ = false;
     }
+    if constexpr (kGoesOn) {
+        pieceGoesOn_ = false;
+        inPieces_ = midLine_ = true;
+        longColumn_ = column;
+        longWas_ = was;
+        longInComment_ = inComment;
+        openerColumn_ = openerText_ = -1;
+        openerScan_ = 0;
+        pieceColumn_ = column;
+        const size_t used = pieceUsed_;
+        Put(keptBlanks_ ? std::string_view(original.data(), blanks + used) : rest.substr(0, used), std::string_view());
+        keptBlanks_ = false;
+        EndPiece(rest, used);
+        KeepPreviousLine();  // the start of the line goes before the next line comes
+        return bom + blanks + used;
+    }
     if (!inComment && lexer_.mode == Mode::BlockComment) {
         // The comment's inner lines move as far as its first line did.
         commentShift_ = column - was;
@@ -1339,26 +1446,143 @@ void Reindenter::State::Line(std::string_view whole, std::string_view end)
                 commentText_ = Clamp(Columns(rest.substr(0, text), column));
         }
     }
-    const std::string_view text = keptBlanks_ ? std::string_view(original.data(), blanks + rest.size()) : rest;
+    Put(keptBlanks_ ? std::string_view(original.data(), blanks + rest.size()) : rest, end);
     keptBlanks_ = false;
-    if (out_) {
-        if (flush_ && text.size() >= kFlushAt) {
-            flush_(*out_);
-            out_->clear();
-            flush_(text);
-            out_->append(end.data(), end.size());
-        } else if (text.data() + text.size() == end.data()) {
-            out_->append(text.data(), text.size() + end.size());  // side by side in the input
-        } else {
-            out_->append(text.data(), text.size());
-            out_->append(end.data(), end.size());
-        }
-        if (flush_ && out_->size() >= kFlushAt) {
-            flush_(*out_);
-            out_->clear();
+    afterLoneReturn_ = end == "\r";
+    return text.size();
+}
+
+// What a line's start decides: the blanks before its text, and for a line
+// of code its first tokens, the closers that lead it (as many as a batch
+// holds) and the bytes that the next line may line up with.
+bool Reindenter::State::StartDecided(std::string_view rest, bool keepWhole, bool hasContent, bool directive) const
+{
+    const size_t enough = std::max<size_t>(static_cast<size_t>(maxColumn_), kPreviousBytes) + LineLexer::kPieceMargin;
+    // A directive's text is followed to its end as a whole.
+    if (rest.size() < enough || (!keepWhole && (!hasContent || directive || (rest[0] == '#' && lexer_.mode == Mode::Code))))
+        return false;
+    if (keepWhole)
+        return true;
+    LexerState peek = lexer_;
+    LineLexer lexer(rest, peek, static_cast<size_t>(pieceEnd_ - rest.data()));
+    lexer.ReadPiece(true, false);
+    Token batch[kBatch];
+    const size_t got = lexer.Next(batch, kBatch);
+    if (lexer_.mode == Mode::BlockComment)
+        return got > 0;  // the first token after the comment
+    if (got == kBatch)
+        return true;
+    if (got < 3)
+        return false;
+    for (size_t i = 0; i < got; ++i)
+        if (batch[i].id != Tok::RParen && batch[i].id != Tok::RBracket)
+            return true;
+    return false;
+}
+
+size_t Reindenter::State::LinePiece(std::string_view piece, std::string_view end, bool final)
+{
+    pieceGoesOn_ = !final;
+    countedTo_ = 0;  // countedColumn_ is the column where the piece starts
+    LineTokens lexer(*this, piece);
+    Token batch[kBatch];
+    bool first = pieceFirst_;
+    while (const size_t got = lexer.Next(batch, kBatch))
+        FeedBatch(batch, got, piece, lineColumn_, &first);
+    if (!final) {
+        pieceGoesOn_ = false;
+        pieceFirst_ = first;
+        const size_t used = lexer.Consumed();
+        Put(piece.substr(0, used), std::string_view());
+        EndPiece(piece, used);
+        return used;
+    }
+    pieceGoesOn_ = midLine_ = inPieces_ = false;
+    EndLine();
+    FollowOpeners(piece, piece.size());
+    if (!longInComment_ && lexer_.mode == Mode::BlockComment) {
+        commentShift_ = longColumn_ - longWas_;
+        commentColumn_ = openerColumn_;
+        commentText_ = openerScan_ == 0 ? openerText_ : -1;
+    }
+    Put(piece, end);
+    afterLoneReturn_ = end == "\r";
+    return piece.size();
+}
+
+// Carries what the next piece needs of this one, which goes from `used`.
+void Reindenter::State::EndPiece(std::string_view piece, size_t used)
+{
+    FollowOpeners(piece, used);
+    if (!pieceFirst_ && lastOffset_ != kBeforePiece) {
+        lastColumn_ = CountTo(piece, lastOffset_);
+        lastOffset_ = kBeforePiece;
+    }
+    CountTo(piece, used);
+    pieceColumn_ = Columns(piece.substr(0, used), pieceColumn_);
+}
+
+// Follows the line's last "/*" that starts before `limit` in the piece,
+// and the text after it, as far as `limit`.
+void Reindenter::State::FollowOpeners(std::string_view piece, size_t limit)
+{
+    size_t from = 0;
+    const size_t opener = piece.substr(0, std::min(limit + 1, piece.size())).rfind("/*");
+    if (opener != std::string_view::npos && opener < limit) {
+        openerColumn_ = Clamp(Columns(piece.substr(0, opener), pieceColumn_));
+        openerText_ = -1;
+        openerScan_ = 1;
+        from = opener + 2;
+    }
+    if (openerScan_ == 1) {
+        // The stars of "/**" or of a banner are the opener's, not text.
+        while (from < limit && piece[from] == '*')
+            ++from;
+        if (from < limit)
+            openerScan_ = 2;
+    }
+    if (openerScan_ == 2) {
+        while (from < limit && (piece[from] == ' ' || piece[from] == '\t'))
+            ++from;
+        if (from < limit) {
+            openerText_ = piece[from] != '\r' ? Clamp(Columns(piece.substr(0, from), pieceColumn_)) : -1;
+            openerScan_ = 0;
         }
     }
-    afterLoneReturn_ = end == "\r";
+}
+
+// A line that has grown long is re-indented from its start as soon as the
+// start decides its column, and then a piece at a time; otherwise it is
+// tried again once it has doubled, so that a line whose start decides
+// nothing is not read over and over.
+void Reindenter::State::MaybeReadInPieces()
+{
+    if (lexed_ || checkpoints_ || carry_.Empty() || carry_.Size() < tryPiecesAt_ || carry_.Back() == '\r')
+        return;
+    const std::string_view piece(carry_.Data(), carry_.Size());
+    pieceEnd_ = piece.data() + piece.size();
+    const bool started = inPieces_;
+    const size_t used = started ? LinePiece(piece, std::string_view(), false) : Line<true>(piece, std::string_view());
+    if (!inPieces_ || (started && used == 0)) {
+        tryPiecesAt_ = carry_.Size() > SIZE_MAX / 2 ? SIZE_MAX : carry_.Size() * 2;
+        return;
+    }
+    carry_.DropFront(used);
+    tryPiecesAt_ = longLine_;
+}
+
+// The carried piece of a line read in pieces, with the line's end.
+void Reindenter::State::EndLongLine()
+{
+    const std::string_view all(carry_.Data(), carry_.Size());
+    size_t endLength = 0;
+    if (!all.empty() && all.back() == '\n')
+        endLength = all.size() >= 2 && all[all.size() - 2] == '\r' ? 2 : 1;
+    else if (!all.empty() && all.back() == '\r')
+        endLength = 1;
+    pieceEnd_ = all.data() + all.size();
+    LinePiece(all.substr(0, all.size() - endLength), all.substr(all.size() - endLength), true);
+    tryPiecesAt_ = longLine_;
 }
 
 // Follows a directive's text far enough to place its continued lines: a
@@ -1490,18 +1714,21 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
     int column = Clamp(Column(start));
     if (values_.keepContinued) {
         lineWas_ = was;
+        // A line keeps its place only where the output can hold it: one
+        // moved back to the deepest column would not keep it again.
+        const bool holds = was <= maxColumn_;
         if (column != was && s.inStatement) {
             const int kept = KeptContinuation(s, start, was);
             if (kept >= 0)
-                column = Clamp(kept);
-        } else if (column != was && start.empty &&
+                column = kept;
+        } else if (holds && column != was && start.empty &&
                    (CommentedOutCode(rest, was, column) || CommentHeadsALabel(s, rest, was))) {
-            column = Clamp(was);
-        } else if (column < was && (ListItemLinedUp(s, start, was) || GotoLabelKept(s, start, was))) {
-            column = Clamp(was);
-        } else if (column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
+            column = was;
+        } else if (holds && column < was && (ListItemLinedUp(s, start, was) || GotoLabelKept(s, start, was))) {
+            column = was;
+        } else if (holds && column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
                    !s.justIntroduced && s.parens == 0 && !s.topLevel && was == s.closeColumn) {
-            column = Clamp(was);  // such a block's brace may stand where its function's does
+            column = was;  // such a block's brace may stand where its function's does
         }
     }
     Indent(column, original, true);
@@ -1513,7 +1740,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
         FeedBatch(batch, got, rest, column, &first);
         got = lexer.Next(batch, kBatch);
     }
-    EndLine();
+    LineBreak(lexer, first);
     return column;
 }
 
@@ -1557,7 +1784,7 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
         }
         if (endLength == 0 && !final)
             break;
-        Line(std::string_view(p + i, lineEnd - i), std::string_view(p + lineEnd, endLength));
+        Line<false>(std::string_view(p + i, lineEnd - i), std::string_view(p + lineEnd, endLength));
         i = lineEnd + endLength;
         // A count reads its text straight from the text, never from carry_
         // but for its last line.
@@ -1582,9 +1809,9 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
 void Reindenter::State::Feed(std::string_view text, std::string *out)
 {
     out_ = out;
-    if (!carry_.Empty()) {
+    if (!carry_.Empty() || inPieces_) {
         size_t take;  // the bytes of this piece that complete the carried line
-        if (carry_.Back() == '\r') {
+        if (!carry_.Empty() && carry_.Back() == '\r') {
             if (text.empty())
                 return;
             take = text[0] == '\n' ? 1 : 0;
@@ -1603,23 +1830,31 @@ void Reindenter::State::Feed(std::string_view text, std::string *out)
                 take = before + 1;
             } else {
                 Carry(text.data(), text.size());
+                MaybeReadInPieces();
                 return;
             }
         }
         Carry(text.data(), take);
-        Lines(carry_.Data(), carry_.Size(), true);
+        if (inPieces_)
+            EndLongLine();
+        else
+            Lines(carry_.Data(), carry_.Size(), true);
         carry_.Clear();
         text.remove_prefix(take);
     }
+    tryPiecesAt_ = longLine_;
     const size_t used = Lines(text.data(), text.size(), false);
     carry_.Clear();
     Carry(text.data() + used, text.size() - used);
+    MaybeReadInPieces();
 }
 
 void Reindenter::State::Finish(std::string *out)
 {
     out_ = out;
-    if (!carry_.Empty())
+    if (inPieces_)
+        EndLongLine();
+    else if (!carry_.Empty())
         Lines(carry_.Data(), carry_.Size(), true);
     carry_.Release();
 }
@@ -1772,6 +2007,7 @@ void Reindenter::Finish(std::string *out) { state_->Finish(out); }
 LineCounts Reindenter::Counts() const { return state_->counts; }
 void Reindenter::SetFlush(std::function<void(std::string_view)> flush) { state_->SetFlush(std::move(flush)); }
 void Reindenter::UseLexed(LexedText *lexed) { state_->UseLexed(lexed); }
+void Reindenter::SetLongLine(size_t bytes) { state_->SetLongLine(bytes); }
 
 std::string Reindent(std::string_view text, const Style &style)
 {

@@ -3,7 +3,8 @@
 // leading blanks belong to a literal (a raw string, a string or a comment
 // continued with a backslash) are kept whole.
 // The text may come in pieces of any size; memory stays bounded by a
-// constant plus the longest line.
+// constant, plus the longest line for the few that cannot be read in
+// pieces (see SetLongLine).
 #ifndef WINDENT_INDENTER_H
 #define WINDENT_INDENTER_H
 
@@ -131,6 +132,12 @@ public:
     // gathered in it, and a long line's text straight from the input, so
     // that the output of one piece or one line is never held whole.
     void SetFlush(std::function<void(std::string_view)> flush);
+
+    // A line of at least `bytes` (a megabyte unless set) is re-indented in
+    // pieces, once its start has come, so that it is never held whole;
+    // unless its start is all blanks, or it is a preprocessor directive,
+    // or one word or number fills it. Small sizes are for tests.
+    void SetLongLine(size_t bytes);
 
     // Keeps the tokens of every line in `lexed`, or reads them from it once
     // it is complete: see CountUnchanged.

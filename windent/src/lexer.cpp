@@ -305,8 +305,13 @@ size_t LineLexer::Next(Token *out, size_t max)
     const size_t n = line.size();
     size_t i = i_;
     const bool wasContinued = state_.continued;  // the line before's, until Finish
+    const size_t stop = stop_;
     for (;;) {
-        if (i >= n) {
+        if (i >= stop) {
+            if (goesOn_) {
+                i_ = i;
+                return count;
+            }
             i_ = n;
             Finish();
             return count;
@@ -317,7 +322,7 @@ size_t LineLexer::Next(Token *out, size_t max)
             seenAnything_ = true;
             const size_t end = line.find("*/", i);
             if (end == std::string_view::npos) {
-                i = n;
+                i = stop;  // a "*/" that starts past it is whole in the next piece
             } else {
                 i = end + 2;
                 state_.mode = Mode::Code;
@@ -328,7 +333,7 @@ size_t LineLexer::Next(Token *out, size_t max)
             seenAnything_ = true;
             const size_t end = line.find(std::string_view(state_.raw, state_.rawLength), i);
             if (end == std::string_view::npos) {
-                i = n;
+                i = stop;
             } else {
                 i = end + state_.rawLength;
                 state_.mode = Mode::Code;
@@ -338,7 +343,7 @@ size_t LineLexer::Next(Token *out, size_t max)
         case Mode::String: {
             seenAnything_ = true;
             const char quote = state_.quote;
-            while (i < n) {
+            while (i < stop) {  // an escape begun before it ends before the line's end
                 const char c = line[i];
                 if (c == '\\') {
                     i += 2;
@@ -356,7 +361,7 @@ size_t LineLexer::Next(Token *out, size_t max)
         }
         case Mode::LineComment:
             seenAnything_ = true;
-            i = n;
+            i = stop;
             continue;
         case Mode::Code:
             break;
@@ -388,6 +393,11 @@ size_t LineLexer::Next(Token *out, size_t max)
                 end = i + 1;
                 while (end < n && IsIdentChar(line[end]))
                     ++end;
+                if (end == n && goesOn_) {
+                    i_ = start;  // the word may go on in the next piece
+                    stop_ = start;
+                    return count;
+                }
             }
             if (end < n && (line[end] == '"' || line[end] == '\'') && end - i <= 3) {
                 const std::string_view word = line.substr(i, end - i);
@@ -454,6 +464,11 @@ size_t LineLexer::Next(Token *out, size_t max)
                     break;
                 }
             }
+            if (end + 1 >= n && goesOn_) {
+                i_ = start;  // the number, or a digit separator at its end, may go on
+                stop_ = start;
+                return count;
+            }
             i = end;
             if (Emit(out, &count, max, Tok::Number, start)) {
                 i_ = i;
@@ -490,8 +505,8 @@ size_t LineLexer::Next(Token *out, size_t max)
             ++i;
             continue;
         }
-            size_t length = 1;
-            const Tok id = Operator(c, Following(i, 1), Following(i, 2), &length);
+        size_t length = 1;
+        const Tok id = Operator(c, Following(i, 1), Following(i, 2), &length);
         i += length;
         if (Emit(out, &count, max, id, start)) {
             i_ = i;

@@ -61,11 +61,25 @@ public:
     // and otherwise a byte at a time.
     LineLexer(std::string_view line, LexerState &state, size_t readable = 0)
         : line_(line), state_(state), readable_(readable > line.size() ? readable : line.size()),
-          wideEnd_(readable)
+          wideEnd_(readable), stop_(line.size())
     {
     }
+    // For a line read in pieces. `goesOn`: the line does not end with
+    // `line`, so the lexer stops short of anything the bytes after it could
+    // change, within kPieceMargin bytes of its end, and Consumed() tells
+    // where the next piece must begin; the state is then not final.
+    // `midLine`: `line` is not the line's start.
+    void ReadPiece(bool goesOn, bool midLine)
+    {
+        goesOn_ = goesOn;
+        stop_ = goesOn ? (line_.size() > kPieceMargin ? line_.size() - kPieceMargin : 0) : line_.size();
+        seenAnything_ = seenAnything_ || midLine;
+    }
+    static constexpr size_t kPieceMargin = 64;  // more than any token but a word or a number may need
     // Stores up to `max` tokens (max > 0) and returns how many.
     size_t Next(Token *out, size_t max);
+    // Where the lexer stopped in a piece that goes on, once Next returned 0.
+    size_t Consumed() const { return i_; }
 
 private:
     void Finish();
@@ -89,6 +103,8 @@ private:
     LexerState &state_;
     size_t readable_;
     size_t wideEnd_;  // sixteen bytes may be read from any position this far before it
+    size_t stop_;     // the line's end, or where a piece that goes on stops
+    bool goesOn_ = false;
     size_t i_ = 0;
     bool seenAnything_ = false;
     bool finished_ = false;

@@ -1,0 +1,190 @@
+// A long line is re-indented in pieces once its start has come, and must
+// come out as it would have whole: the lexer resumes inside literals and
+// comments, columns are counted on across pieces, and what the next line
+// needs of it (where a comment it leaves open began, the last word before
+// a parenthesis) is carried.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "indenter.h"
+
+namespace {
+
+std::string Repeat(std::string_view unit, size_t bytes)
+{
+    std::string out;
+    while (out.size() < bytes)
+        out += unit;
+    return out;
+}
+
+struct Case {
+    const char *name;
+    std::string text;
+};
+
+std::vector<Case> LongLines()
+{
+    const size_t n = 5000;
+    return {
+        {"code", "void f(void)\n{\n\tx = call(a, b" +
+                     Repeat(" + g(c, \"s\\\"t\", 'q') /* n */ + h[i] * 1.5e+3 - p->q :: r", n) + ",\n\t\td);\n\ty();\n}\n"},
+        {"open parentheses aligned after it", "int v = f(" + Repeat("alpha, g(", n) + "\nbeta);\nint w;\n"},
+        {"a word before a parenthesis at every cut", "void f() {\n  x = " + Repeat("name(1) + ", n) + "\n    y);\n}\n"},
+        {"ends in a comment left open", "int a;" + Repeat(" b = c;", n) + " /** **  text\n   more\n * star\n */\nint z;\n"},
+        {"ends in a comment whose stars run on", "int a;" + Repeat(" b;", n) + " /*" + std::string(n, '*') +
+                                                     "   text\n  inner\n*/\nint z;\n"},
+        {"ends in a comment whose blanks run on", "int a;" + Repeat(" b;", n) + " /*" + std::string(n, ' ') +
+                                                      "x\n inner\n */\nint z;\n"},
+        {"ends in a comment with nothing after its opener", "{\nint a;" + Repeat(" b;", n) + " /*\n inner\n */\n}\n"},
+        {"comments opened and closed along it", "int a;" + Repeat(" /* c */ b; /*/ d */", n) + "\n  e;\n"},
+        {"inside a block comment", "/*\n" + Repeat(" words and *stars* / slashes", n) + " */ int x = 1;\n  int y;\n"},
+        {"a string continued over lines", "char *s = \"abc\\\n" + Repeat("text \\\" more ", n) + "\";\nint y;\n"},
+        {"a raw string", "auto r = R\"xy(\n" + Repeat("line )x\" )xy ", n) + ")xy\";\n  int y;\n"},
+        {"a raw string opened along it", "auto r = " + Repeat("a + ", n) + "R\"(\n  raw\n)\";\n  int y;\n"},
+        {"a long word", "int " + std::string(n, 'w') + "_for_each = 1;\n  int y;\n"},
+        {"a loop macro after it", "void f() {\n" + Repeat("a(); ", n) + "list_for_each(p, q)\nx();\n}\n"},
+        {"a long number", "void f() {\nx = " + std::string(n, '7') + "e+5 + 0x1'2'3;\n  y;\n}\n"},
+        {"closers that lead it", "void f() {\n\tg(" + Repeat("(", 100) + "\n" + Repeat(")", 100) +
+                                     std::string(n, ' ') + ";\n}\n"},
+        {"line ends of every kind", "void f() {\r\n" + Repeat("x = 1; ", n) + "\r\ny;\r" + Repeat("z(); ", n) +
+                                        "\rw;\n}"},
+        {"a byte order mark", "  \xEF\xBB\xBF" + Repeat("int a; ", n) + "\n  int b;\n"},
+        {"tabs and characters of many bytes", "void f() {\n\t\t" +
+                                                  Repeat("\xC3\xA9 = \"\xE6\x97\xA5\xE6\x9C\xAC\";\t", n) +
+                                                  "\n\t\t\tg(x,\n\ty);\n}\n"},
+        {"a directive", "#define X " + Repeat("a + ", n) + "\\\n  b\nint c;\n#if " + Repeat("A && ", n) + "B\nx;\n#endif\n"},
+        {"a start of blanks", std::string(n, ' ') + "x = 1;\n" + std::string(n, '\t') + "\n  y;\n"},
+        {"a line comment continued", "int a; // " + Repeat("comment ", n) + "\\\n continued\n  int b;\n"},
+        {"case labels and a class", "class A {\n public:\n" + Repeat("int a; ", n) +
+                                        "\n};\nvoid f() {\nswitch (x) {\ncase 1: " + Repeat("g(); ", n) +
+                                        "\nbreak;\n}\n}\n"},
+        {"no line end at the end", "int f() {\n  return " + Repeat("a + ", n)},
+    };
+}
+
+std::vector<windent::Style> Styles()
+{
+    windent::Style tabs;
+    tabs.indentWidth = 8;
+    tabs.tabs = true;
+    tabs.alignContinuation = false;
+    tabs.gnuBraces = true;
+    windent::Style fixed;
+    fixed.indentWidth = 2;
+    fixed.keepContinued = false;
+    fixed.commentStars = 2;
+    return {windent::Style(), tabs, fixed};
+}
+
+std::string InPieces(std::string_view text, const windent::Style &style, size_t longLine, size_t piece)
+{
+    windent::Reindenter reindenter(style);
+    reindenter.SetLongLine(longLine);
+    std::string out;
+    for (size_t at = 0; at < text.size(); at += piece)
+        reindenter.Feed(text.substr(at, piece), &out);
+    reindenter.Finish(&out);
+    return out;
+}
+
+// Each cut a piece of 60 to 400 bytes can make.
+void ExpectTheSameCutAnywhere(const std::vector<Case> &cases)
+{
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = windent::Reindent(c.text, windent::Style());
+        for (size_t longLine : {1, 700})
+            for (size_t piece = 60; piece < 400; ++piece)
+                ASSERT_EQ(InPieces(c.text, windent::Style(), longLine, piece), whole)
+                    << "long from " << longLine << ", pieces of " << piece;
+    }
+}
+
+TEST(LongLines, ComeOutAsTheyWouldWhole)
+{
+    for (const windent::Style &style : Styles()) {
+        for (const Case &c : LongLines()) {
+            SCOPED_TRACE(c.name);
+            const std::string whole = windent::Reindent(c.text, style);
+            for (size_t longLine : {1, 400, 3000}) {
+                for (size_t piece : {1, 97, 1000, 1 << 20}) {
+                    SCOPED_TRACE(testing::Message() << "long from " << longLine << ", pieces of " << piece);
+                    ASSERT_EQ(InPieces(c.text, style, longLine, piece), whole);
+                }
+            }
+        }
+    }
+}
+
+// Bytes that take no column (UTF-8 continuation bytes) keep a long line's
+// columns small, so that each column counted across pieces shows: where
+// an open parenthesis aligns the next line, the name before a
+// parenthesis that a continued line may stand under, where a comment
+// left open began and where its text did.
+TEST(LongLines, CountColumnsOnAcrossPieces)
+{
+    const std::string none(3000, '\x80');
+    const std::string comment = "/*" + none + "*/";
+    ExpectTheSameCutAnywhere({
+        {"under an open parenthesis", "void f() {\n  x = g(" + comment + "a,\n b);\n}\n"},
+        // Output columns 20 and 27: a continuation in from the name.
+        {"under the name before a parenthesis", "void f() {\n  x = y + " + comment + "nm" + none.substr(0, 1) +
+                                                     "(" + comment + "a,\n" + std::string(18, ' ') + "b);\n}\n"},
+        {"under the inner of two names", "void f() {\n  x = y + " + comment + "nm(" + comment + "nm(" + comment +
+                                              "a,\n" + std::string(25, ' ') + "b));\n}\n"},
+        {"a comment left open", "void f() {\n  int a;" + comment + " b; /* text\n x\n * star\n */\n}\n"},
+        {"a comment left open after stars", "void f() {\n  int a;" + comment + " /***   text\n x\n */\n}\n"},
+        {"a comment's first token", "void f() {\n  if (a) {\n/*\n" + none + " */ } x = g(1,\n2);\n}\n"},
+        {"a string's first token", "void f() {\n  s = \"\\\n" + none + "\"; x = g(1,\n2);\n}\n"},
+    });
+}
+
+// A cut inside a token or a literal must not change how the lexer reads
+// on: each of these, misread, loses the parenthesis that places the line
+// after it.
+TEST(LongLines, ResumeTokensAndLiteralsCutAnywhere)
+{
+    ExpectTheSameCutAnywhere({
+        {"a string's escapes", "void f() {\n  s = \"" + Repeat("\\\\", 1500) + "\"; x = g(1,\n2);\n}\n"},
+        {"a raw string's end", "void f() {\n  s = R\"xy(" + std::string(3000, ' ') + ")xy\"; x = g(1,\n2);\n}\n"},
+        {"keywords that end long words", "void f() {\n  x = " + Repeat(std::string(70, 'x') + "template < ", 3000) +
+                                              "1;\n  y = g(1,\n2);\n}\n"},
+        {"digit separators", "void f() {\n  x = a + 1" + Repeat("'0", 1500) + "; y = g(1,\n2);\n}\n"},
+    });
+}
+
+// A line's start is not re-indented before its first three tokens and
+// the closers that lead it have come, however far a comment puts them.
+TEST(LongLines, WaitForTheTokensThatPlaceThem)
+{
+    const std::string comment = "/*" + std::string(3000, ' ') + "*/";
+    ExpectTheSameCutAnywhere({
+        {"a translation macro's text at file level", "static const char *m =\nN_(" + comment + "\"text\");\n"},
+        {"closers on both sides of a comment", "void f() {\n  x = f(a, g(b, h(c, k(d,\n)))" + comment + ");\n}\n"},
+    });
+}
+
+// The start of a long line goes out before its end has come, so that the
+// line is never held whole.
+TEST(LongLines, TheirStartGoesOutBeforeTheirEndComes)
+{
+    const std::string start = "void f(void)\n{\n      x = ";
+    const std::string line = Repeat("g(a, \"s\") + /* c */ b[1] + ", 8 << 20);
+    windent::Reindenter reindenter{windent::Style()};
+    std::string flushed;
+    reindenter.SetFlush([&](std::string_view part) { flushed += part; });
+    std::string out;
+    reindenter.Feed(start, &out);
+    for (size_t at = 0; at < line.size(); at += 65536)
+        reindenter.Feed(std::string_view(line).substr(at, 65536), &out);
+    EXPECT_GT(flushed.size() + out.size(), line.size() - (2 << 20)) << "most of the line must be out already";
+    reindenter.Feed("0;\n}\n", &out);
+    reindenter.Finish(&out);
+    EXPECT_EQ(flushed + out, "void f(void)\n{\n    x = " + line + "0;\n}\n");
+}
+
+} // namespace
