@@ -140,6 +140,10 @@ TEST(LongLines, CountColumnsOnAcrossPieces)
         {"a comment left open after stars", "void f() {\n  int a;" + comment + " /***   text\n x\n */\n}\n"},
         {"a comment's first token", "void f() {\n  if (a) {\n/*\n" + none + " */ } x = g(1,\n2);\n}\n"},
         {"a string's first token", "void f() {\n  s = \"\\\n" + none + "\"; x = g(1,\n2);\n}\n"},
+        // A directive's continued lines at column 0 are placed, not kept.
+        {"a directive's parenthesis", "#define X(a) f(\"" + none + "\" g(a,\\\nb))\nint y;\n"},
+        {"a directive's condition", "#if A \"" + none + "\" \\\n&& B\nint y;\n#endif\n"},
+        {"a directive continued", "#define X \\\n  f(\"" + none + "\" g(a,\\\nb))\nint y;\n"},
     });
 }
 
@@ -154,15 +158,23 @@ TEST(LongLines, ResumeTokensAndLiteralsCutAnywhere)
         {"keywords that end long words", "void f() {\n  x = " + Repeat(std::string(70, 'x') + "template < ", 3000) +
                                               "1;\n  y = g(1,\n2);\n}\n"},
         {"digit separators", "void f() {\n  x = a + 1" + Repeat("'0", 1500) + "; y = g(1,\n2);\n}\n"},
+        {"a directive's literals", "#define S \"" + Repeat("\\\\", 1500) + "\" g(\\\nx)\nint y;\n"},
+        {"a directive's comment", "#define S " + Repeat("a / b ", 500) + "/* ( */ g(\\\nx)\n"
+                                  "#define T " + Repeat("a / b ", 500) + "// (\\\nx\nint y;\n"},
     });
 }
 
 // A line's start is not re-indented before its first three tokens and
-// the closers that lead it have come, however far a comment puts them.
+// the closers that lead it, or a directive's name, have come, however far
+// a comment or blanks put them.
 TEST(LongLines, WaitForTheTokensThatPlaceThem)
 {
     const std::string comment = "/*" + std::string(3000, ' ') + "*/";
     ExpectTheSameCutAnywhere({
+        // Each branch opens the function: misread, the #else would not
+        // restore the nesting.
+        {"a directive's name far from its #", "#" + std::string(3000, ' ') + "if A\nvoid f() {\n#" +
+                                                   std::string(3000, ' ') + "else\nvoid g() {\n#endif\nx;\n}\n"},
         {"a translation macro's text at file level", "static const char *m =\nN_(" + comment + "\"text\");\n"},
         {"closers on both sides of a comment", "void f() {\n  x = f(a, g(b, h(c, k(d,\n)))" + comment + ");\n}\n"},
     });

@@ -445,7 +445,14 @@ private:
     int directiveBraces_ = 0;
     int directiveParens_ = 0;
     int directiveParenColumn_[kDirectiveParens] = {};
-    void ScanDirective(std::string_view text, int column, bool first);
+    // `resume`: `text` goes on from where the last call stopped, in a line
+    // read in pieces.
+    void ScanDirective(std::string_view text, int column, bool first, bool resume = false);
+    // Where ScanDirective stands in a line read in pieces.
+    char scanQuote_ = 0;       // the quote of the literal it is in, if any
+    bool scanEscape_ = false;  // the literal's next byte is escaped
+    bool scanSlash_ = false;   // a "/" came last
+    bool scanDone_ = false;    // a comment began: what follows does not count
     int DirectiveLineColumn(std::string_view rest) const;
     bool afterLoneReturn_ = false;  // the line before ended with a "\r" alone
     // The end of the piece that the line being read lies in: the lexer
@@ -473,6 +480,7 @@ private:
     int longColumn_ = 0;        // the line's column
     int longWas_ = 0;           // its column in the input
     bool longInComment_ = false;  // it began inside a block comment
+    bool longDirective_ = false;  // it is a directive's
     // The line's last "/*" so far, and the text after it, for a line that
     // ends inside a comment. openerScan_: 0 when the text is found or
     // there is no "/*", 1 while passing its stars, 2 its blanks.
@@ -1345,6 +1353,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         if (!StartDecided(rest, keepWhole, hasContent, directiveGoesOn))
             return 0;
         pieceGoesOn_ = true;
+        longDirective_ = false;
     }
     if (firstLine_) {
         firstLine_ = false;
@@ -1370,8 +1379,12 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         column = was > 0 && KeepContinued() ? was : Clamp(DirectiveLineColumn(rest));
         PlaceUncounted(column, was);
         FeedTokens(rest, column);
-        if (lexer_.continued)
+        if constexpr (kGoesOn) {
+            ScanDirective(rest.substr(0, pieceUsed_), column, false);  // the line may be continued
+            longDirective_ = true;
+        } else if (lexer_.continued) {
             ScanDirective(rest, column, false);
+        }
     } else if (inComment) {
         // An inner line that starts with a star goes under the star that
         // opened the comment; others move with the comment's first line.
@@ -1410,8 +1423,12 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         }
         Preprocessor(rest);
         FeedTokens(rest, column);
-        if (lexer_.continued)
+        if constexpr (kGoesOn) {
+            ScanDirective(rest.substr(0, pieceUsed_), column, true);
+            longDirective_ = true;
+        } else if (lexer_.continued) {
             ScanDirective(rest, column, true);
+        }
     } else {
         column = CodeLine(whole, blanks, was);
         afterConditional_ = false;
@@ -1458,16 +1475,26 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
 bool Reindenter::State::StartDecided(std::string_view rest, bool keepWhole, bool hasContent, bool directive) const
 {
     const size_t enough = std::max<size_t>(static_cast<size_t>(maxColumn_), kPreviousBytes) + LineLexer::kPieceMargin;
-    // A directive's text is followed to its end as a whole.
-    if (rest.size() < enough || (!keepWhole && (!hasContent || directive || (rest[0] == '#' && lexer_.mode == Mode::Code))))
+    if (rest.size() < enough || (!keepWhole && !hasContent))
         return false;
-    if (keepWhole)
+    if (keepWhole || directive)
         return true;
     LexerState peek = lexer_;
     LineLexer lexer(rest, peek, static_cast<size_t>(pieceEnd_ - rest.data()));
     lexer.ReadPiece(true, false);
     Token batch[kBatch];
     const size_t got = lexer.Next(batch, kBatch);
+    if (rest[0] == '#' && lexer_.mode == Mode::Code) {
+        // A directive's name and the blanks after it, which yield no tokens.
+        size_t i = 1;
+        while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
+            ++i;
+        while (i < rest.size() && rest[i] >= 'a' && rest[i] <= 'z')
+            ++i;
+        while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
+            ++i;
+        return i < lexer.Consumed();
+    }
     if (lexer_.mode == Mode::BlockComment)
         return got > 0;  // the first token after the comment
     if (got == kBatch)
@@ -1489,10 +1516,12 @@ size_t Reindenter::State::LinePiece(std::string_view piece, std::string_view end
     bool first = pieceFirst_;
     while (const size_t got = lexer.Next(batch, kBatch))
         FeedBatch(batch, got, piece, lineColumn_, &first);
+    const size_t used = final ? piece.size() : lexer.Consumed();
+    if (longDirective_)
+        ScanDirective(piece.substr(0, used), pieceColumn_, false, true);
     if (!final) {
         pieceGoesOn_ = false;
         pieceFirst_ = first;
-        const size_t used = lexer.Consumed();
         Put(piece.substr(0, used), std::string_view());
         EndPiece(piece, used);
         return used;
@@ -1590,10 +1619,14 @@ void Reindenter::State::EndLongLine()
 // under what follows it, and a macro's body a level in, and a level more
 // inside each open brace; both further in by the blanks that nest the
 // directive after its "#".
-void Reindenter::State::ScanDirective(std::string_view text, int column, bool first)
+void Reindenter::State::ScanDirective(std::string_view text, int column, bool first, bool resume)
 {
     size_t i = 0;
-    if (first) {
+    if (!resume) {
+        scanQuote_ = 0;
+        scanEscape_ = scanSlash_ = scanDone_ = false;
+    }
+    if (first && !resume) {
         directiveParens_ = directiveBraces_ = 0;
         conditionColumn_ = -1;
         i = 1;
@@ -1616,18 +1649,30 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
     // Columns are counted only as far as an open parenthesis needs them.
     int at = column;
     size_t counted = 0;
-    for (; i < text.size(); ++i) {
+    for (; i < text.size() && !scanDone_; ++i) {
         const char c = text[i];
-        if (c == '"' || c == '\'') {
-            size_t j = i + 1;
-            while (j < text.size() && text[j] != c)
-                j += text[j] == '\\' ? 2 : 1;
-            i = std::min(j, text.size());
+        if (scanQuote_ != 0) {
+            // A literal's text does not count.
+            if (scanEscape_)
+                scanEscape_ = false;
+            else if (c == '\\')
+                scanEscape_ = true;
+            else if (c == scanQuote_)
+                scanQuote_ = 0;
             continue;
         }
-        if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*'))
-            break;  // a comment: what follows it does not count
-        if (c == '(') {
+        if (scanSlash_) {
+            scanSlash_ = false;
+            if (c == '/' || c == '*') {
+                scanDone_ = true;  // a comment: what follows it does not count
+                break;
+            }
+        }
+        if (c == '"' || c == '\'') {
+            scanQuote_ = c;
+        } else if (c == '/') {
+            scanSlash_ = true;
+        } else if (c == '(') {
             at = Columns(text.substr(counted, i - counted), at);
             counted = i;
             if (directiveParens_ < kDirectiveParens)

@@ -135,8 +135,8 @@ public:
 
     // A line of at least `bytes` (a megabyte unless set) is re-indented in
     // pieces, once its start has come, so that it is never held whole;
-    // unless its start is all blanks, or it is a preprocessor directive,
-    // or one word or number fills it. Small sizes are for tests.
+    // unless its start is all blanks, or one word or number fills it.
+    // Small sizes are for tests.
     void SetLongLine(size_t bytes);
 
     // Keeps the tokens of every line in `lexed`, or reads them from it once
