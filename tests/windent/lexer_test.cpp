@@ -1,8 +1,9 @@
 // The lexer reads a line many bytes at a time when it may read past the
-// line's end, and a byte at a time when it may not: both must give the
-// same tokens and leave the same state.
+// line's end, and a byte at a time when it may not, and a long line in
+// pieces: each must give the same tokens and leave the same state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,6 +103,68 @@ TEST(Lexer, ReadingManyBytesAtOnceGivesTheSameTokens)
                 EXPECT_EQ(wide[i].tokens[k].offset, byteWise[i].tokens[k].offset) << k;
             }
             EXPECT_EQ(std::memcmp(&wide[i].after, &byteWise[i].after, sizeof(LexerState)), 0);
+        }
+    }
+}
+
+// A line read in pieces, each what the last left plus `step` more bytes,
+// its end coming only after its last byte has: its tokens, with offsets
+// from the line's start, and the state after it.
+Lexed LexInPieces(std::string_view line, size_t step)
+{
+    Lexed lexed;
+    LexerState &state = lexed.after;
+    size_t base = 0;
+    size_t size = step;
+    bool ends = false;
+    for (;;) {
+        const std::string_view piece = line.substr(base, std::min(size, line.size() - base));
+        const bool goesOn = !ends;
+        ends = base + piece.size() == line.size();
+        LineLexer lexer(piece, state, piece.size());
+        lexer.ReadPiece(goesOn, base > 0);
+        Token batch[3];
+        while (const size_t got = lexer.Next(batch, 3))
+            for (size_t k = 0; k < got; ++k)
+                lexed.tokens.push_back(Token{batch[k].id, base + batch[k].offset});
+        if (!goesOn)
+            return lexed;
+        const size_t used = lexer.Consumed();
+        size = used == 0 ? 2 * piece.size() : piece.size() - used + step;  // nothing read: wait for more
+        base += used;
+    }
+}
+
+// Wherever the pieces of a line are cut, a token, a literal, a comment or
+// the test for a backslash that continues the line must come out as if
+// the line had come whole.
+TEST(Lexer, ReadingALineInPiecesGivesTheSameTokens)
+{
+    const std::string many = "p->q ->* a::b ... .5e+3 0x1p-4 1'000'000 <<= >>= <=> && || == caf\xC3\xA9 ";
+    const std::vector<std::string> lines = {
+        many + many + many,
+        "x = \"" + std::string(100, '\\') + "\" + \"a\\\"b\" + 'c' + u8\"d\" + '\\'' + 1;",
+        "r = R\"xy(" + many + ")x\" )xy\" + R\"(" + many + ")\" + 2;",
+        "a /* " + many + "*" + "*/ b /**/ c /*/ d */ e /* open " + many,
+        "f(a); // " + many + "\\",
+        "s = \"continued " + many + "\\",
+        std::string(150, 'w') + " for_each_" + std::string(100, 'z') + "_each + " + std::string(120, '9') + "e+5;",
+        "n = 1" + std::string(70, '\'') + "0 + 1'2'3'4'5'6'7'8'9'0'1'2'3'4'5'6'7'8'9'0'1'2'3'4'5'6'7'8'9'0'1'2'3'4'5;",
+        "#define X(a) " + many + "\\",
+        "  # if " + many,
+    };
+    for (const std::string &line : lines) {
+        SCOPED_TRACE(line);
+        const Lexed whole = LexLines({line}, 0)[0];
+        for (size_t step = 1; step < 200; step += step < 70 ? 1 : 13) {
+            SCOPED_TRACE(step);
+            const Lexed pieces = LexInPieces(line, step);
+            ASSERT_EQ(pieces.tokens.size(), whole.tokens.size());
+            for (size_t k = 0; k < whole.tokens.size(); ++k) {
+                EXPECT_EQ(pieces.tokens[k].id, whole.tokens[k].id) << k;
+                EXPECT_EQ(pieces.tokens[k].offset, whole.tokens[k].offset) << k;
+            }
+            EXPECT_EQ(std::memcmp(&pieces.after, &whole.after, sizeof(LexerState)), 0);
         }
     }
 }

@@ -158,6 +158,9 @@ TEST(LongLines, ResumeTokensAndLiteralsCutAnywhere)
         {"keywords that end long words", "void f() {\n  x = " + Repeat(std::string(70, 'x') + "template < ", 3000) +
                                               "1;\n  y = g(1,\n2);\n}\n"},
         {"digit separators", "void f() {\n  x = a + 1" + Repeat("'0", 1500) + "; y = g(1,\n2);\n}\n"},
+        {"a line comment continued", "void f() {\n  x = 1; // " + Repeat("c ", 1500) + "\\\n  ( still\n  y = g(1,\n2);\n}\n"},
+        {"a line comment begun near its end", "void f() {\n  x = " + Repeat("a + ", 1000) + "1; // " +
+                                                  std::string(80, 'c') + " \\\n  ( still\n  y = g(1,\n2);\n}\n"},
         {"a directive's literals", "#define S \"" + Repeat("\\\\", 1500) + "\" g(\\\nx)\nint y;\n"},
         {"a directive's comment", "#define S " + Repeat("a / b ", 500) + "/* ( */ g(\\\nx)\n"
                                   "#define T " + Repeat("a / b ", 500) + "// (\\\nx\nint y;\n"},

@@ -483,7 +483,7 @@ size_t LineLexer::Next(Token *out, size_t max)
         }
         if (c == '/' && i + 1 < n && line[i + 1] == '/') {
             state_.mode = Mode::LineComment;
-            i = n;
+            i = stop;  // a piece that goes on keeps its last bytes, a backslash that continues the comment perhaps
             continue;
         }
         if (c == '/' && i + 1 < n && line[i + 1] == '*') {
