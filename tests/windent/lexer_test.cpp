@@ -148,8 +148,13 @@ TEST(Lexer, ReadingALineInPiecesGivesTheSameTokens)
         "a /* " + many + "*" + "*/ b /**/ c /*/ d */ e /* open " + many,
         "f(a); // " + many + "\\",
         "s = \"continued " + many + "\\",
-        std::string(150, 'w') + " for_each_" + std::string(100, 'z') + "_each + " + std::string(120, '9') + "e+5;",
-        "n = 1" + std::string(70, '\'') + "0 + 1'2'3'4'5'6'7'8'9'0'1'2'3'4'5'6'7'8'9'0'1'2'3'4'5'6'7'8'9'0'1'2'3'4'5;",
+        // Each cut in a word or number, one at least a piece's margin from
+        // the line's end.
+        std::string(150, 'w') + " for_each_" + std::string(100, 'z') + "_each + " + std::string(120, '9') + "e+5 " +
+            many,
+        "n = 1" + std::string(70, '\'') + "0 + 1'2'3'4'5'6'7'8'9'0'1'2'3'4'5'6'7'8'9'0'1'2'3'4'5'6'7'8'9'0'1'2'3'4'5 " +
+            many,
+        "x = 0x" + std::string(100, 'f') + "p-3 + 1" + std::string(90, '0') + "E+" + std::string(90, '1') + " " + many,
         "#define X(a) " + many + "\\",
         "  # if " + many,
     };
@@ -183,7 +188,12 @@ TEST(Lexer, TellsKeywordsAndLoopMacrosFromWords)
         {"statics", Tok::Word},        {"do_", Tok::Word},            {"list_for_each", Tok::LoopMacro},
         {"FOREACH", Tok::LoopMacro},   {"TAILQ_FOREACH_SAFE", Tok::LoopMacro}, {"beachfor", Tok::Word},
     };
-    for (const Case &c : cases) {
+    const std::string justShort = "list_for_each" + std::string(windent::kLongWord - 14, 'x');
+    const std::string tooLong = justShort + "x";  // its token may come before its end
+    const Case lengths[] = {{justShort.c_str(), Tok::LoopMacro}, {tooLong.c_str(), Tok::Word}};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(lengths), std::end(lengths));
+    for (const Case &c : all) {
         SCOPED_TRACE(c.line);
         for (size_t room : {0, 64}) {
             const std::vector<Lexed> lexed = LexLines({c.line}, room);

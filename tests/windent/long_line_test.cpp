@@ -184,22 +184,31 @@ TEST(LongLines, WaitForTheTokensThatPlaceThem)
 }
 
 // The start of a long line goes out before its end has come, so that the
-// line is never held whole.
+// line is never held whole, whether it is code, a directive or one word.
 TEST(LongLines, TheirStartGoesOutBeforeTheirEndComes)
 {
-    const std::string start = "void f(void)\n{\n      x = ";
-    const std::string line = Repeat("g(a, \"s\") + /* c */ b[1] + ", 8 << 20);
-    windent::Reindenter reindenter{windent::Style()};
-    std::string flushed;
-    reindenter.SetFlush([&](std::string_view part) { flushed += part; });
-    std::string out;
-    reindenter.Feed(start, &out);
-    for (size_t at = 0; at < line.size(); at += 65536)
-        reindenter.Feed(std::string_view(line).substr(at, 65536), &out);
-    EXPECT_GT(flushed.size() + out.size(), line.size() - (2 << 20)) << "most of the line must be out already";
-    reindenter.Feed("0;\n}\n", &out);
-    reindenter.Finish(&out);
-    EXPECT_EQ(flushed + out, "void f(void)\n{\n    x = " + line + "0;\n}\n");
+    const std::string code = Repeat("g(a, \"s\") + /* c */ b[1] + ", 8 << 20);
+    const std::string word(8 << 20, 'w');
+    const struct {
+        std::string start, line, end;
+    } cases[] = {
+        {"void f(void)\n{\n      x = ", code, "0;\n}\n"},
+        {"#define X \\\n  f(", code, "0)\n"},
+        {"void f(void)\n{\n      x = ", word, ";\n}\n"},
+    };
+    for (const auto &c : cases) {
+        windent::Reindenter reindenter{windent::Style()};
+        std::string flushed;
+        reindenter.SetFlush([&](std::string_view part) { flushed += part; });
+        std::string out;
+        reindenter.Feed(c.start, &out);
+        for (size_t at = 0; at < c.line.size(); at += 65536)
+            reindenter.Feed(std::string_view(c.line).substr(at, 65536), &out);
+        EXPECT_GT(flushed.size() + out.size(), c.line.size() - (2 << 20)) << "most of the line must be out already";
+        reindenter.Feed(c.end, &out);
+        reindenter.Finish(&out);
+        EXPECT_EQ(flushed + out, windent::Reindent(c.start + c.line + c.end, windent::Style()));
+    }
 }
 
 } // namespace

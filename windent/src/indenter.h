@@ -3,8 +3,8 @@
 // leading blanks belong to a literal (a raw string, a string or a comment
 // continued with a backslash) are kept whole.
 // The text may come in pieces of any size; memory stays bounded by a
-// constant, plus the longest line for the few that cannot be read in
-// pieces (see SetLongLine).
+// constant, plus the longest line for those that start with a megabyte of
+// blanks (see SetLongLine).
 #ifndef WINDENT_INDENTER_H
 #define WINDENT_INDENTER_H
 
@@ -135,8 +135,8 @@ public:
 
     // A line of at least `bytes` (a megabyte unless set) is re-indented in
     // pieces, once its start has come, so that it is never held whole;
-    // unless its start is all blanks, or one word or number fills it.
-    // Small sizes are for tests.
+    // unless it starts with a megabyte of blanks. Small sizes are for
+    // tests.
     void SetLongLine(size_t bytes);
 
     // Keeps the tokens of every line in `lexed`, or reads them from it once

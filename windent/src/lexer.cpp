@@ -105,7 +105,7 @@ bool IsLoopMacro(const char *p, size_t n)
 
 Tok WordId(const char *p, size_t n)
 {
-    if (n >= 7 && IsLoopMacro(p, n))
+    if (n >= 7 && n < kLongWord && IsLoopMacro(p, n))
         return Tok::LoopMacro;
     if (n < 2 || n > kLongestKeyword)
         return Tok::Word;
@@ -263,6 +263,28 @@ inline Tok Operator(char a, char b, char c, size_t *length)
     }
 }
 
+// Where a number that goes on at `i` ends; `before` is the byte before i
+// when i is 0.
+size_t NumberEnd(std::string_view line, size_t i, char before)
+{
+    const size_t n = line.size();
+    size_t end = i;
+    while (end < n) {
+        const char d = line[end];
+        const char previous = end > 0 ? line[end - 1] : before;
+        if ((d == '+' || d == '-') && (previous == 'e' || previous == 'E' || previous == 'p' || previous == 'P')) {
+            ++end;
+        } else if (d == '\'' && end + 1 < n && IsIdentChar(line[end + 1])) {
+            end += 2;  // a digit separator
+        } else if (IsIdentChar(d) || d == '.') {
+            ++end;
+        } else {
+            break;
+        }
+    }
+    return end;
+}
+
 // A raw string's delimiter: at most 16 characters before "(", none of them
 // a blank, a parenthesis or a backslash. Returns the position of "(" or npos.
 size_t RawDelimiterEnd(std::string_view line, size_t start)
@@ -291,8 +313,11 @@ void LineLexer::Finish()
     // A string or a line comment ends with its line unless the line is
     // continued; an unterminated string is taken as ended, so that one
     // stray quote cannot swallow the rest of a file.
-    if (!continues && (state_.mode == Mode::String || state_.mode == Mode::LineComment))
+    if ((!continues && (state_.mode == Mode::String || state_.mode == Mode::LineComment)) ||
+        state_.mode == Mode::Word || state_.mode == Mode::Number) {
         state_.mode = Mode::Code;
+        state_.last = 0;
+    }
     if (!continues)
         state_.directive = false;
     state_.continued = continues;
@@ -363,6 +388,27 @@ size_t LineLexer::Next(Token *out, size_t max)
             seenAnything_ = true;
             i = stop;
             continue;
+        case Mode::Word: {
+            size_t end = i;
+            while (end < n && IsIdentChar(line[end]))
+                ++end;
+            if (end < n)
+                state_.mode = Mode::Code;
+            i = end < n ? end : stop;
+            continue;
+        }
+        case Mode::Number: {
+            const size_t end = NumberEnd(line, i, state_.last);
+            if (end + 1 < n || !goesOn_) {
+                state_.mode = Mode::Code;
+                state_.last = 0;
+                i = end;
+            } else {
+                state_.last = line[stop - 1];
+                i = stop;
+            }
+            continue;
+        }
         case Mode::Code:
             break;
         }
@@ -394,9 +440,15 @@ size_t LineLexer::Next(Token *out, size_t max)
                 while (end < n && IsIdentChar(line[end]))
                     ++end;
                 if (end == n && goesOn_) {
-                    i_ = start;  // the word may go on in the next piece
-                    stop_ = start;
-                    return count;
+                    // It may go on in the next piece, and is longer than
+                    // any word with an id of its own: its token goes now.
+                    state_.mode = Mode::Word;
+                    i = stop;
+                    if (Emit(out, &count, max, Tok::Word, start)) {
+                        i_ = i;
+                        return count;
+                    }
+                    continue;
                 }
             }
             if (end < n && (line[end] == '"' || line[end] == '\'') && end - i <= 3) {
@@ -450,26 +502,15 @@ size_t LineLexer::Next(Token *out, size_t max)
             continue;
         }
         if (cls == kDigit || (c == '.' && i + 1 < n && IsDigit(line[i + 1]))) {
-            size_t end = i + 1;
-            while (end < n) {
-                const char d = line[end];
-                if ((d == '+' || d == '-') && (line[end - 1] == 'e' || line[end - 1] == 'E' ||
-                                               line[end - 1] == 'p' || line[end - 1] == 'P')) {
-                    ++end;
-                } else if (d == '\'' && end + 1 < n && IsIdentChar(line[end + 1])) {
-                    end += 2;  // a digit separator
-                } else if (IsIdentChar(d) || d == '.') {
-                    ++end;
-                } else {
-                    break;
-                }
-            }
-            if (end + 1 >= n && goesOn_) {
-                i_ = start;  // the number, or a digit separator at its end, may go on
-                stop_ = start;
-                return count;
-            }
+            const size_t end = NumberEnd(line, i + 1, c);
             i = end;
+            if (end + 1 >= n && goesOn_) {
+                // It, or a digit separator at its end, may go on in the
+                // next piece: the rest of it is passed over there.
+                state_.mode = Mode::Number;
+                state_.last = line[stop - 1];
+                i = stop;
+            }
             if (Emit(out, &count, max, Tok::Number, start)) {
                 i_ = i;
                 return count;

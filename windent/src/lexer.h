@@ -39,7 +39,9 @@ struct Token {
     size_t offset;  // from the start of the line given to the lexer
 };
 
-enum class Mode : uint8_t { Code, BlockComment, RawString, String, LineComment };
+// Word and Number: inside a word or a number longer than a piece of a
+// line read in pieces, whose token came at its start.
+enum class Mode : uint8_t { Code, BlockComment, RawString, String, LineComment, Word, Number };
 
 struct LexerState {
     Mode mode = Mode::Code;
@@ -48,7 +50,12 @@ struct LexerState {
     bool continued = false;    // the last line ended with a backslash-newline
     uint8_t rawLength = 0;     // for Mode::RawString: the length of ")delim\""
     char raw[20] = {};         // for Mode::RawString: ")delim\""
+    char last = 0;             // for Mode::Number: the byte before the piece
 };
+
+// A word this long or longer is never taken for a loop macro: in a line
+// read in pieces, its token may have to come before its end has.
+const size_t kLongWord = 64;
 
 // Yields the code tokens of one line (outside directives), updating the
 // state as it goes; the state is final once Next has returned 0. Tokens
@@ -75,7 +82,7 @@ public:
         stop_ = goesOn ? (line_.size() > kPieceMargin ? line_.size() - kPieceMargin : 0) : line_.size();
         seenAnything_ = seenAnything_ || midLine;
     }
-    static constexpr size_t kPieceMargin = 64;  // more than any token but a word or a number may need
+    static constexpr size_t kPieceMargin = kLongWord;  // more than any token but a word or a number may need
     // Stores up to `max` tokens (max > 0) and returns how many.
     size_t Next(Token *out, size_t max);
     // Where the lexer stopped in a piece that goes on, once Next returned 0.
