@@ -144,6 +144,9 @@ TEST(LongLines, CountColumnsOnAcrossPieces)
         {"a directive's parenthesis", "#define X(a) f(\"" + none + "\" g(a,\\\nb))\nint y;\n"},
         {"a directive's condition", "#if A \"" + none + "\" \\\n&& B\nint y;\n#endif\n"},
         {"a directive continued", "#define X \\\n  f(\"" + none + "\" g(a,\\\nb))\nint y;\n"},
+        // Its parentheses must not place the next directive's lines: that
+        // one begins after a vertical tab, where no directive's scan starts.
+        {"a directive that is not continued", "#define A f(g(" + none + "\n\v#define B \\\nx\nint y;\n"},
     });
 }
 

@@ -440,11 +440,17 @@ private:
     void RememberLine(std::string_view rest, int column, const Token *batch, size_t got, bool item);
     // A directive continued over lines: where its continued lines go.
     static constexpr int kDirectiveParens = 8;
-    int directiveColumn_ = 0;   // of its "#", and the blanks after it
-    int conditionColumn_ = -1;  // of an #if's condition
-    int directiveBraces_ = 0;
-    int directiveParens_ = 0;
-    int directiveParenColumn_[kDirectiveParens] = {};
+    struct DirectiveText {
+        int column = 0;      // of its "#", and the blanks after it
+        int condition = -1;  // of an #if's condition
+        int braces = 0;
+        int parens = 0;
+        int parenColumn[kDirectiveParens] = {};
+    };
+    DirectiveText directive_;
+    // As it was before a directive read in pieces, which is scanned before
+    // it is known to be continued: a directive that is not leaves it so.
+    DirectiveText directiveBefore_;
     // `resume`: `text` goes on from where the last call stopped, in a line
     // read in pieces.
     void ScanDirective(std::string_view text, int column, bool first, bool resume = false);
@@ -1380,6 +1386,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         PlaceUncounted(column, was);
         FeedTokens(rest, column);
         if constexpr (kGoesOn) {
+            directiveBefore_ = directive_;
             ScanDirective(rest.substr(0, pieceUsed_), column, false);  // the line may be continued
             longDirective_ = true;
         } else if (lexer_.continued) {
@@ -1424,6 +1431,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         Preprocessor(rest);
         FeedTokens(rest, column);
         if constexpr (kGoesOn) {
+            directiveBefore_ = directive_;
             ScanDirective(rest.substr(0, pieceUsed_), column, true);
             longDirective_ = true;
         } else if (lexer_.continued) {
@@ -1527,6 +1535,8 @@ size_t Reindenter::State::LinePiece(std::string_view piece, std::string_view end
         return used;
     }
     pieceGoesOn_ = midLine_ = inPieces_ = false;
+    if (longDirective_ && !lexer_.continued)
+        directive_ = directiveBefore_;
     EndLine();
     FollowOpeners(piece, piece.size());
     if (!longInComment_ && lexer_.mode == Mode::BlockComment) {
@@ -1627,8 +1637,8 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
         scanEscape_ = scanSlash_ = scanDone_ = false;
     }
     if (first && !resume) {
-        directiveParens_ = directiveBraces_ = 0;
-        conditionColumn_ = -1;
+        directive_.parens = directive_.braces = 0;
+        directive_.condition = -1;
         i = 1;
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
             ++i;
@@ -1640,11 +1650,11 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
             ++i;
         // Directives nested by blanks after the "#" nest their text too.
         const int nested = Columns(text.substr(1, word - 1), column + 1) - column - 1;
-        directiveColumn_ = column + nested;
+        directive_.column = column + nested;
         // A condition goes on where an #if's would start, #elif's too.
         if (DirectiveKind(text) != Directive::Other && name != "else" && name != "endif" && i < text.size() &&
             text[i] != '\\')
-            conditionColumn_ = Clamp(directiveColumn_ + 4);
+            directive_.condition = Clamp(directive_.column + 4);
     }
     // Columns are counted only as far as an open parenthesis needs them.
     int at = column;
@@ -1675,27 +1685,27 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
         } else if (c == '(') {
             at = Columns(text.substr(counted, i - counted), at);
             counted = i;
-            if (directiveParens_ < kDirectiveParens)
-                directiveParenColumn_[directiveParens_] = Clamp(at + 1);
-            ++directiveParens_;
+            if (directive_.parens < kDirectiveParens)
+                directive_.parenColumn[directive_.parens] = Clamp(at + 1);
+            ++directive_.parens;
         } else if (c == ')') {
-            directiveParens_ = std::max(0, directiveParens_ - 1);
+            directive_.parens = std::max(0, directive_.parens - 1);
         } else if (c == '{') {
-            ++directiveBraces_;
+            ++directive_.braces;
         } else if (c == '}') {
-            directiveBraces_ = std::max(0, directiveBraces_ - 1);
+            directive_.braces = std::max(0, directive_.braces - 1);
         }
     }
 }
 
 int Reindenter::State::DirectiveLineColumn(std::string_view rest) const
 {
-    if (directiveParens_ > 0)
-        return directiveParenColumn_[std::min(directiveParens_, kDirectiveParens) - 1];
-    if (conditionColumn_ >= 0)
-        return conditionColumn_;
-    const int braces = directiveBraces_ - (!rest.empty() && rest[0] == '}' ? 1 : 0);
-    return directiveColumn_ + unit_ * (1 + std::max(0, braces));
+    if (directive_.parens > 0)
+        return directive_.parenColumn[std::min(directive_.parens, kDirectiveParens) - 1];
+    if (directive_.condition >= 0)
+        return directive_.condition;
+    const int braces = directive_.braces - (!rest.empty() && rest[0] == '}' ? 1 : 0);
+    return directive_.column + unit_ * (1 + std::max(0, braces));
 }
 
 // What a continued line may line up with on the line before: the line
@@ -1980,9 +1990,9 @@ bool Reindenter::State::SameState(const State &a, const State &b)
 
 bool Reindenter::State::SameDirective(const State &a, const State &b)
 {
-    return a.directiveColumn_ == b.directiveColumn_ && a.conditionColumn_ == b.conditionColumn_ &&
-           a.directiveBraces_ == b.directiveBraces_ && a.directiveParens_ == b.directiveParens_ &&
-           std::memcmp(a.directiveParenColumn_, b.directiveParenColumn_, sizeof a.directiveParenColumn_) == 0;
+    return a.directive_.column == b.directive_.column && a.directive_.condition == b.directive_.condition &&
+           a.directive_.braces == b.directive_.braces && a.directive_.parens == b.directive_.parens &&
+           std::memcmp(a.directive_.parenColumn, b.directive_.parenColumn, sizeof a.directive_.parenColumn) == 0;
 }
 
 // What a continued line is checked against counts only where lines may stay.
