@@ -186,15 +186,33 @@ bool ContinuesExpression(Tok t)
 
 enum class Directive { Other, If, Else, Endif };
 
+// Where the name of the directive that `rest` begins (with its "#") begins
+// and ends, and where the blanks after it end.
+struct DirectiveName {
+    size_t begin;
+    size_t end;
+    size_t after;
+};
+
+DirectiveName FindDirectiveName(std::string_view rest)
+{
+    const auto blanks = [rest](size_t i) {
+        while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
+            ++i;
+        return i;
+    };
+    DirectiveName name;
+    name.begin = name.end = blanks(1);
+    while (name.end < rest.size() && rest[name.end] >= 'a' && rest[name.end] <= 'z')
+        ++name.end;
+    name.after = blanks(name.end);
+    return name;
+}
+
 Directive DirectiveKind(std::string_view rest)
 {
-    size_t i = 1;
-    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
-        ++i;
-    size_t end = i;
-    while (end < rest.size() && rest[end] >= 'a' && rest[end] <= 'z')
-        ++end;
-    const std::string_view word = rest.substr(i, end - i);
+    const DirectiveName name = FindDirectiveName(rest);
+    const std::string_view word = rest.substr(name.begin, name.end - name.begin);
     if (word == "if" || word == "ifdef" || word == "ifndef")
         return Directive::If;
     if (word == "else" || word == "elif" || word == "elifdef" || word == "elifndef")
@@ -1450,12 +1468,16 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         openerColumn_ = openerText_ = -1;
         openerScan_ = 0;
         pieceColumn_ = column;
-        const size_t used = pieceUsed_;
-        Put(keptBlanks_ ? std::string_view(original.data(), blanks + used) : rest.substr(0, used), std::string_view());
-        keptBlanks_ = false;
-        EndPiece(rest, used);
+    }
+    // Of a line that goes on, as much as was read.
+    const size_t shown = kGoesOn ? pieceUsed_ : rest.size();
+    Put(keptBlanks_ ? std::string_view(original.data(), blanks + shown) : rest.substr(0, shown),
+        kGoesOn ? std::string_view() : end);
+    keptBlanks_ = false;
+    if constexpr (kGoesOn) {
+        EndPiece(rest, shown);
         KeepPreviousLine();  // the start of the line goes before the next line comes
-        return bom + blanks + used;
+        return bom + blanks + shown;
     }
     if (!inComment && lexer_.mode == Mode::BlockComment) {
         // The comment's inner lines move as far as its first line did.
@@ -1466,13 +1488,11 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         if (opener != std::string_view::npos) {
             // The stars of "/**" or of a banner are the opener's, not text.
             const size_t stars = rest.find_first_not_of('*', opener + 2);
-            const size_t text = stars == std::string_view::npos ? stars : rest.find_first_not_of(" \t", stars);
-            if (text != std::string_view::npos && rest[text] != '\r')
-                commentText_ = Clamp(Columns(rest.substr(0, text), column));
+            const size_t after = stars == std::string_view::npos ? stars : rest.find_first_not_of(" \t", stars);
+            if (after != std::string_view::npos && rest[after] != '\r')
+                commentText_ = Clamp(Columns(rest.substr(0, after), column));
         }
     }
-    Put(keptBlanks_ ? std::string_view(original.data(), blanks + rest.size()) : rest, end);
-    keptBlanks_ = false;
     afterLoneReturn_ = end == "\r";
     return text.size();
 }
@@ -1492,17 +1512,8 @@ bool Reindenter::State::StartDecided(std::string_view rest, bool keepWhole, bool
     lexer.ReadPiece(true, false);
     Token batch[kBatch];
     const size_t got = lexer.Next(batch, kBatch);
-    if (rest[0] == '#' && lexer_.mode == Mode::Code) {
-        // A directive's name and the blanks after it, which yield no tokens.
-        size_t i = 1;
-        while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
-            ++i;
-        while (i < rest.size() && rest[i] >= 'a' && rest[i] <= 'z')
-            ++i;
-        while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
-            ++i;
-        return i < lexer.Consumed();
-    }
+    if (rest[0] == '#' && lexer_.mode == Mode::Code)
+        return FindDirectiveName(rest).after < lexer.Consumed();  // its name, which yields no token
     if (lexer_.mode == Mode::BlockComment)
         return got > 0;  // the first token after the comment
     if (got == kBatch)
@@ -1621,7 +1632,6 @@ void Reindenter::State::EndLongLine()
         endLength = 1;
     pieceEnd_ = all.data() + all.size();
     LinePiece(all.substr(0, all.size() - endLength), all.substr(all.size() - endLength), true);
-    tryPiecesAt_ = longLine_;
 }
 
 // Follows a directive's text far enough to place its continued lines: a
@@ -1639,15 +1649,10 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
     if (first && !resume) {
         directive_.parens = directive_.braces = 0;
         directive_.condition = -1;
-        i = 1;
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
-        const size_t word = i;
-        while (i < text.size() && text[i] >= 'a' && text[i] <= 'z')
-            ++i;
-        const std::string_view name = text.substr(word, i - word);
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
+        const DirectiveName found = FindDirectiveName(text);
+        const size_t word = found.begin;
+        const std::string_view name = text.substr(word, found.end - word);
+        i = found.after;
         // Directives nested by blanks after the "#" nest their text too.
         const int nested = Columns(text.substr(1, word - 1), column + 1) - column - 1;
         directive_.column = column + nested;

@@ -263,6 +263,14 @@ inline Tok Operator(char a, char b, char c, size_t *length)
     }
 }
 
+// Where a word that goes on at `i` ends.
+size_t WordEnd(std::string_view line, size_t i)
+{
+    while (i < line.size() && IsIdentChar(line[i]))
+        ++i;
+    return i;
+}
+
 // Where a number that goes on at `i` ends; `before` is the byte before i
 // when i is 0.
 size_t NumberEnd(std::string_view line, size_t i, char before)
@@ -389,9 +397,7 @@ size_t LineLexer::Next(Token *out, size_t max)
             i = stop;
             continue;
         case Mode::Word: {
-            size_t end = i;
-            while (end < n && IsIdentChar(line[end]))
-                ++end;
+            const size_t end = WordEnd(line, i);
             if (end < n)
                 state_.mode = Mode::Code;
             i = end < n ? end : stop;
@@ -436,9 +442,7 @@ size_t LineLexer::Next(Token *out, size_t max)
 #endif
             const bool known = end > i;
             if (!known) {
-                end = i + 1;
-                while (end < n && IsIdentChar(line[end]))
-                    ++end;
+                end = WordEnd(line, i + 1);
                 if (end == n && goesOn_) {
                     // It may go on in the next piece, and is longer than
                     // any word with an id of its own: its token goes now.
