@@ -117,18 +117,20 @@ Lexed LexInPieces(std::string_view line, size_t step)
     size_t base = 0;
     size_t size = step;
     bool ends = false;
+    bool seen = false;
     for (;;) {
         const std::string_view piece = line.substr(base, std::min(size, line.size() - base));
         const bool goesOn = !ends;
         ends = base + piece.size() == line.size();
         LineLexer lexer(piece, state, piece.size());
-        lexer.ReadPiece(goesOn, base > 0);
+        lexer.ReadPiece(goesOn, seen);
         Token batch[3];
         while (const size_t got = lexer.Next(batch, 3))
             for (size_t k = 0; k < got; ++k)
                 lexed.tokens.push_back(Token{batch[k].id, base + batch[k].offset});
         if (!goesOn)
             return lexed;
+        seen = lexer.SeenAnything();
         const size_t used = lexer.Consumed();
         size = used == 0 ? 2 * piece.size() : piece.size() - used + step;  // nothing read: wait for more
         base += used;
@@ -155,6 +157,10 @@ TEST(Lexer, ReadingALineInPiecesGivesTheSameTokens)
         "n = 1" + std::string(70, '\'') + "0 + 1'2'3'4'5'6'7'8'9'0'1'2'3'4'5'6'7'8'9'0'1'2'3'4'5'6'7'8'9'0'1'2'3'4'5 " +
             many,
         "x = 0x" + std::string(100, 'f') + "p-3 + 1" + std::string(90, '0') + "E+" + std::string(90, '1') + " " + many,
+        // Blanks that carry the lexer past a piece's stop, before a word,
+        // a number and an operator.
+        "x = a" + std::string(100, ' ') + std::string(70, 'w') + "(b" + std::string(100, '\t') + std::string(70, '7') +
+            std::string(100, ' ') + "->* c " + many,
         "#define X(a) " + many + "\\",
         "  # if " + many,
     };

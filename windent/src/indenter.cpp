@@ -500,6 +500,7 @@ private:
     bool midLine_ = false;      // a piece after the line's start
     size_t pieceUsed_ = 0;      // where the lexer stopped in such a piece
     bool pieceFirst_ = true;    // no token of the line has been read yet
+    bool pieceSeen_ = false;    // a token or a comment has: a "#" begins no directive
     int pieceColumn_ = 0;       // the output column at the piece's start
     int longColumn_ = 0;        // the line's column
     int longWas_ = 0;           // its column in the input
@@ -598,9 +599,10 @@ public:
         : state_(state), lexer_(rest, state.lexer_, static_cast<size_t>(state.pieceEnd_ - rest.data()))
     {
         if (state.pieceGoesOn_ || state.midLine_)
-            lexer_.ReadPiece(state.pieceGoesOn_, state.midLine_);
+            lexer_.ReadPiece(state.pieceGoesOn_, state.midLine_ && state.pieceSeen_);
     }
     size_t Consumed() const { return lexer_.Consumed(); }
+    bool SeenAnything() const { return lexer_.SeenAnything(); }
 
     size_t Next(Token *out, size_t max)
     {
@@ -1263,6 +1265,7 @@ inline void Reindenter::State::LineBreak(const LineTokens &lexer, bool first)
     }
     pieceUsed_ = lexer.Consumed();
     pieceFirst_ = first;
+    pieceSeen_ = lexer.SeenAnything();
 }
 
 void Reindenter::State::FeedTokens(std::string_view rest, int column)
@@ -1541,6 +1544,7 @@ size_t Reindenter::State::LinePiece(std::string_view piece, std::string_view end
     if (!final) {
         pieceGoesOn_ = false;
         pieceFirst_ = first;
+        pieceSeen_ = lexer.SeenAnything();
         Put(piece.substr(0, used), std::string_view());
         EndPiece(piece, used);
         return used;

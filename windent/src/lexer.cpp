@@ -425,8 +425,8 @@ size_t LineLexer::Next(Token *out, size_t max)
             do
                 ++i;
             while (i < n && ClassOf(line[i]) == kBlank);
-            if (i >= n)
-                continue;
+            if (i >= stop)
+                continue;  // in a piece that goes on, every token starts before the stop
             c = line[i];
             cls = ClassOf(c);
         }

@@ -75,13 +75,15 @@ public:
     // `line`, so the lexer stops short of anything the bytes after it could
     // change, within kPieceMargin bytes of its end, and Consumed() tells
     // where the next piece must begin; the state is then not final.
-    // `midLine`: `line` is not the line's start.
-    void ReadPiece(bool goesOn, bool midLine)
+    // `seenBefore`: the line's earlier pieces held a token or a comment
+    // (SeenAnything after them), so that a "#" here begins no directive.
+    void ReadPiece(bool goesOn, bool seenBefore)
     {
         goesOn_ = goesOn;
         stop_ = goesOn ? (line_.size() > kPieceMargin ? line_.size() - kPieceMargin : 0) : line_.size();
-        seenAnything_ = seenAnything_ || midLine;
+        seenAnything_ = seenAnything_ || seenBefore;
     }
+    bool SeenAnything() const { return seenAnything_; }
     static constexpr size_t kPieceMargin = kLongWord;  // more than any token but a word or a number may need
     // Stores up to `max` tokens (max > 0) and returns how many.
     size_t Next(Token *out, size_t max);
