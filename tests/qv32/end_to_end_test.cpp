@@ -133,11 +133,14 @@ const Breakage kBreakages[] = {
     {"InputUnreadable", "rm -f a0x2y4z6.111 && mkdir a0x2y4z6.111\nexec \"$W\" \"$@\"\n"},
     // A file size limit fails its writes as a full disk would.
     {"OutputFolderFull", "trap '' XFSZ\nulimit -f 8\nexec \"$W\" \"$@\"\n"},
-    // Killed once it has begun writing, or after 50 ms at most.
+    // Killed once it has its output open, a named temporary file or an
+    // unnamed one, or after 50 rounds at most: a fast machine would
+    // otherwise see it finish first.
     {"Killed",
      "\"$W\" \"$@\" & pid=$!\n"
      "i=0\n"
-     "while [ $i -lt 50 ] && ! ls a0x2y4z6.222?* >/dev/null 2>&1; do sleep 0.001; i=$((i+1)); done\n"
+     "while [ $i -lt 50 ] && ! ls a0x2y4z6.222?* >/dev/null 2>&1 &&\n"
+     "      ! ls -l /proc/$pid/fd 2>/dev/null | grep -q '(deleted)'; do sleep 0.001; i=$((i+1)); done\n"
      "kill -KILL $pid\nwait $pid\n"},
 };
 
