@@ -116,7 +116,13 @@ struct Scope {
     bool endsParentStatement = true;
 
     int parens = 0;
-    int parenColumn[kParenSlots] = {};  // where the lines inside each open parenthesis go
+    // Where the lines inside each open parenthesis go is worked out when
+    // one comes, from the column of the parenthesis's line and of what
+    // follows it on its line (-1: nothing): a parenthesis closed on its
+    // own line then reads no setting, and leaves the same values under
+    // every style that puts its line at the same column.
+    int parenLine[kParenSlots] = {};
+    int parenAligned[kParenSlots] = {};
     int calleeColumn[kParenSlots] = {};  // of the name a call's parenthesis follows, or -1
     int alignSlot = -1;                 // a parenthesis waiting for the column of what follows it
     bool alignBase = false;             // a list waiting for the column of its first item
@@ -322,7 +328,14 @@ private:
         return Clamp(base + s.bodyCount * unit_);
     }
     int ElseColumn(const Scope &s) const;
-    int ParenColumn(const Scope &s, int open) const { return s.parenColumn[std::min(open, kParenSlots) - 1]; }
+    int ParenColumn(const Scope &s, int open) const { return ParenSlotColumn(s, std::min(open, kParenSlots) - 1); }
+    int ParenSlotColumn(const Scope &s, int slot) const
+    {
+        const bool declaration = s.topLevel || s.kind == ScopeKind::Class;
+        if (s.parenAligned[slot] >= 0 && AlignContinuation() && (!declaration || AlignDeclarations()))
+            return s.parenAligned[slot];
+        return Clamp(s.parenLine[slot] + Continuation());
+    }
     int Clamp(int column) const { return std::max(0, std::min(column, maxColumn_)); }
     bool FlatContinuation(const Scope &s, const LineStart &start) const;
     int KeptContinuation(const Scope &s, const LineStart &start, int was) const;
@@ -840,10 +853,12 @@ bool Reindenter::State::LinedUp(const Scope &s, int was) const
     const bool afterOperator = p == Tok::Binary || p == Tok::Assign || p == Tok::Question || p == Tok::Colon ||
                                p == Tok::Shift || p == Tok::Less || p == Tok::Greater || p == Tok::Amp ||
                                p == Tok::Star || p == Tok::Not;
-    for (int open = 1; open <= std::min(s.parens, kParenSlots); ++open)
-        if (was == s.parenColumn[open - 1] || (afterOperator && was == s.parenColumn[open - 1] + Continuation()) ||
+    for (int open = 1; open <= std::min(s.parens, kParenSlots); ++open) {
+        const int column = ParenSlotColumn(s, open - 1);
+        if (was == column || (afterOperator && was == column + Continuation()) ||
             (s.calleeColumn[open - 1] >= 0 && was == s.calleeColumn[open - 1] + Continuation()))
             return true;
+    }
     return UnderTheLineBefore(was);
 }
 
@@ -1118,7 +1133,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         if (top.alignSlot >= 0 || top.alignBase || top.initPending) {
             const int column = CountTo(rest, token.offset);
             if (top.alignSlot >= 0)
-                top.parenColumn[top.alignSlot] = column;
+                top.parenAligned[top.alignSlot] = column;
             if (top.alignBase)
                 top.base = column;
             if (top.initPending)
@@ -1179,15 +1194,13 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             }
         }
         if (s.parens < kParenSlots) {
-            s.parenColumn[s.parens] = Clamp(lineColumn + Continuation());
+            s.parenLine[s.parens] = lineColumn;
+            s.parenAligned[s.parens] = -1;
             s.calleeColumn[s.parens] = -1;
             if (t == Tok::LParen && !firstOnLine && IsWord(lastId_) && values_.keepContinued)
                 s.calleeColumn[s.parens] = lastOffset_ == kBeforePiece ? lastColumn_ : CountTo(rest, lastOffset_);
-            const bool declaration = s.topLevel || s.kind == ScopeKind::Class;
-            if (AlignContinuation() && (!declaration || AlignDeclarations())) {
-                s.alignSlot = s.parens;
-                alignWaiting_ = true;
-            }
+            s.alignSlot = s.parens;
+            alignWaiting_ = true;
         }
         ++s.parens;
         if (angle)
