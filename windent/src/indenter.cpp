@@ -190,22 +190,6 @@ bool ContinuesExpression(Tok t)
     }
 }
 
-// Tokens that no rule of a statement under way looks at but as the token
-// before the next: most of a statement's tokens.
-bool HasNoRule(Tok t)
-{
-    switch (t) {
-    case Tok::LBrace: case Tok::RBrace: case Tok::Else: case Tok::Do: case Tok::LParen: case Tok::RParen:
-    case Tok::LBracket: case Tok::RBracket: case Tok::Less: case Tok::Greater: case Tok::Shift: case Tok::Template:
-    case Tok::Constexpr: case Tok::Semicolon: case Tok::Comma: case Tok::Question: case Tok::Colon:
-    case Tok::Assign: case Tok::Class: case Tok::Struct: case Tok::Union: case Tok::Enum: case Tok::Namespace:
-    case Tok::Literal:
-        return false;
-    default:
-        return true;
-    }
-}
-
 enum class Directive { Other, If, Else, Endif };
 
 // Where the name of the directive that `rest` begins (with its "#") begins
@@ -1156,17 +1140,6 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
                 top.initColumn = column;
             top.alignSlot = -1;
             top.alignBase = top.initPending = false;
-        }
-    }
-    if (overflow_ == 0 && HasNoRule(t)) {
-        Scope &s = scopes_.back();
-        if (s.inStatement && !s.awaitingCondition && s.macro == Macro::No) {
-            // What the general path below does for such a token.
-            s.afterCaseLabel = false;
-            ++s.tokenCount;
-            s.templateHeaderClosed = false;
-            s.previous = t;
-            return;
         }
     }
     if (t == Tok::LBrace) {
