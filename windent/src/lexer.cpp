@@ -154,28 +154,14 @@ inline size_t WideWord(const char *p, size_t n, Tok *id)
 bool IsRawPrefix(std::string_view w) { return w == "R" || w == "u8R" || w == "uR" || w == "UR" || w == "LR"; }
 bool IsStringPrefix(std::string_view w) { return w == "u8" || w == "u" || w == "U" || w == "L"; }
 
-// The id and length of the operator at the start of `rest`. Operators of
-// more than one character matter to telling "=", ":", "<" and ">" apart
-// from their longer neighbours.
-#if defined(__GNUC__)
-__attribute__((always_inline))  // once for most punctuators: the call costs more than the common case
-#endif
-// `b` and `c` are the two characters after `a`, or any characters that
-// no operator has once the line has ended.
-inline Tok Operator(char a, char b, char c, size_t *length)
+// The id and length of an operator that may be longer than its first
+// character, `a`, with `*length` 1 on entry. Operators of more than one
+// character matter to telling "=", ":", "<" and ">" apart from their
+// longer neighbours. `b` and `c` are the two characters after `a`, or any
+// characters that no operator has once the line has ended.
+inline Tok LongerOperator(char a, char b, char c, size_t *length)
 {
-    *length = 1;
     switch (a) {
-    case '{': return Tok::LBrace;
-    case '}': return Tok::RBrace;
-    case '(': return Tok::LParen;
-    case ')': return Tok::RParen;
-    case '[': return Tok::LBracket;
-    case ']': return Tok::RBracket;
-    case ';': return Tok::Semicolon;
-    case ',': return Tok::Comma;
-    case '?': return Tok::Question;
-    case '~': return Tok::Tilde;
     case ':':
         if (b == ':') {
             *length = 2;
@@ -261,6 +247,45 @@ inline Tok Operator(char a, char b, char c, size_t *length)
         return Tok::Binary;
     default: return Tok::Punct;
     }
+}
+
+// The characters that are an operator on their own whatever follows, and
+// their ids: most operators in code are one of them, and a table spares
+// them the many-way jump that the others take.
+struct SingleOperators {
+    Tok of[256];
+    bool alone[256];
+    SingleOperators()
+    {
+        for (int c = 0; c < 256; ++c) {
+            of[c] = Tok::Punct;
+            alone[c] = false;
+        }
+        const struct {
+            char c;
+            Tok id;
+        } single[] = {{'{', Tok::LBrace}, {'}', Tok::RBrace}, {'(', Tok::LParen}, {')', Tok::RParen},
+                      {'[', Tok::LBracket}, {']', Tok::RBracket}, {';', Tok::Semicolon}, {',', Tok::Comma},
+                      {'?', Tok::Question}, {'~', Tok::Tilde}};
+        for (const auto &one : single) {
+            of[static_cast<unsigned char>(one.c)] = one.id;
+            alone[static_cast<unsigned char>(one.c)] = true;
+        }
+    }
+};
+const SingleOperators kSingleOperators;
+
+// The id and length of the operator that `a` begins, followed by `b` and `c`.
+#if defined(__GNUC__)
+__attribute__((always_inline))  // once for most punctuators: the call costs more than the common case
+#endif
+inline Tok Operator(char a, char b, char c, size_t *length)
+{
+    *length = 1;
+    const unsigned char u = static_cast<unsigned char>(a);
+    if (kSingleOperators.alone[u])
+        return kSingleOperators.of[u];
+    return LongerOperator(a, b, c, length);
 }
 
 // Where a word that goes on at `i` ends.
