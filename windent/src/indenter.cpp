@@ -190,6 +190,20 @@ bool ContinuesExpression(Tok t)
     }
 }
 
+// The tokens that a rule of a statement outside parentheses looks at, from
+// a table: a test of it is better predicted than the switch's jump, which
+// most tokens, looked at by none, would otherwise take.
+struct StatementRules {
+    bool has[256] = {};
+    StatementRules()
+    {
+        for (Tok t : {Tok::Semicolon, Tok::Comma, Tok::Question, Tok::Colon, Tok::Assign, Tok::Class, Tok::Struct,
+                      Tok::Union, Tok::Enum, Tok::Namespace, Tok::Literal})
+            has[static_cast<uint8_t>(t)] = true;
+    }
+};
+const StatementRules kStatementRules;
+
 enum class Directive { Other, If, Else, Endif };
 
 // Where the name of the directive that `rest` begins (with its "#") begins
@@ -1225,7 +1239,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             s.previous = t;
             return;
         }
-    } else if (s.parens == 0) {
+    } else if (s.parens == 0 && kStatementRules.has[static_cast<uint8_t>(t)]) {
         switch (t) {
         case Tok::Semicolon:
             EndStatement(s);

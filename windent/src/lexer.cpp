@@ -1,5 +1,6 @@
 #include "lexer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -123,30 +124,29 @@ Tok WordId(const char *p, size_t n)
 // bytes or more.
 inline size_t WideWord(const char *p, size_t n, Tok *id)
 {
+    // The word's lengths vary from one to the next, so that every test of
+    // one would be mispredicted often: none is made but for a word too
+    // long to read here, which is rare. Bit 16 stands for the line's end
+    // or the sixteen bytes' end, whichever is nearer.
     const __m128i v = Load16(p);
-    unsigned stops = ~IdentifierBits(v) & 0xFFFFu;
-    if (n < 16)
-        stops |= 1u << n;
-    if (stops == 0)
-        return 0;
+    const unsigned stops = (~IdentifierBits(v) & 0xFFFFu) | (1u << std::min<size_t>(n, 16));
     const size_t length = static_cast<size_t>(__builtin_ctz(stops));
+    if (length == 16)
+        return 0;
     const unsigned inWord = (1u << length) - 1;
-    *id = Tok::Word;
-    if (length >= 2 && length <= kLongestKeyword) {
-        const unsigned slot = KeywordSlot(p, length);
-        const __m128i keyword = _mm_load_si128(reinterpret_cast<const __m128i *>(kSlotted.text[slot]));
-        const unsigned same = Bits(_mm_cmpeq_epi8(v, keyword));
-        if (kSlotted.length[slot] == length && (same & inWord) == inWord)
-            *id = kSlotted.id[slot];
-    }
-    if (length >= 7) {
-        // Only a word with "each" from its fourth byte on may be one.
-        const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-        const unsigned each = BytesEqual(lower, 'e') & (BytesEqual(lower, 'a') >> 1) &
-                              (BytesEqual(lower, 'c') >> 2) & (BytesEqual(lower, 'h') >> 3);
-        if ((each & (inWord >> 3) & ~0x7u) != 0 && IsLoopMacro(p, length))
-            *id = Tok::LoopMacro;
-    }
+    // No keyword is one byte long or longer than kLongestKeyword, and no
+    // slot holds a keyword of any other length than its own.
+    const unsigned slot = KeywordSlot(p, length);
+    const __m128i keyword = _mm_load_si128(reinterpret_cast<const __m128i *>(kSlotted.text[slot]));
+    const unsigned same = Bits(_mm_cmpeq_epi8(v, keyword));
+    *id = kSlotted.length[slot] == length && (same & inWord) == inWord ? kSlotted.id[slot] : Tok::Word;
+    // Only a word with "each" from its fourth byte on may be a loop macro,
+    // which a word shorter than 7 bytes cannot have.
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const unsigned each = BytesEqual(lower, 'e') & (BytesEqual(lower, 'a') >> 1) & (BytesEqual(lower, 'c') >> 2) &
+                          (BytesEqual(lower, 'h') >> 3);
+    if ((each & (inWord >> 3) & ~0x7u) != 0 && IsLoopMacro(p, length))
+        *id = Tok::LoopMacro;
     return length;
 }
 #endif
