@@ -102,7 +102,7 @@ struct Scope {
     ScopeKind kind = ScopeKind::Code;
     bool topLevel = true;  // the file, a namespace or an extern block
     int base = 0;          // the column of the scope's statements
-    int labelColumn = 0;   // of case labels or access specifiers
+    int labelColumn = 0;   // of a switch's case labels
     bool labelled = false;  // a case label has been read
     int closeColumn = 0;   // of the closing brace
     // A block on its own right after "#if" or "#else" whose body may stay
@@ -946,8 +946,10 @@ int Reindenter::State::Column(const LineStart &start) const
         return 0;
     if (s.kind == ScopeKind::Switch && (t0 == Tok::Case || t0 == Tok::Default))
         return s.labelColumn;
+    // A class's access specifiers are placed from its brace when one comes,
+    // so that a class without one reads no setting for them.
     if (s.kind == ScopeKind::Class && label)
-        return s.labelColumn;
+        return Clamp(s.closeColumn + AccessOffset());
     return StatementColumn(s);
 }
 
@@ -1081,9 +1083,6 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
         if (child.kind == ScopeKind::List && s.kind != ScopeKind::List && ListContinuation())
             body = Continuation();
         child.base = Clamp(brace + body);
-        // Only a class's access specifiers use it.
-        if (child.kind == ScopeKind::Class)
-            child.labelColumn = Clamp(brace + AccessOffset());
     }
     if (!s.inStatement && !child.isBodyBlock && child.kind == ScopeKind::Code && afterConditional_ && !s.topLevel)
         child.flatBase = StatementColumn(s);
