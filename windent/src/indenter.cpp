@@ -602,7 +602,8 @@ private:
     unsigned readsBefore_ = 0;
     LineCounts atCheckpoint_;  // the counts at the last checkpoint
     // A count that may stop once its lines can no longer keep mustKeep_
-    // of their blanks, each of the text's textLines_ keeping at most one.
+    // of their blanks, each of the text's textLines_ that may keep its
+    // blanks (LexedText::countableFrom) keeping at most one.
     size_t mustKeep_ = 0;
     size_t textLines_ = 0;
     bool gaveUp_ = false;
@@ -1415,6 +1416,8 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
     }
 
     const std::string_view original = whole.substr(0, blanks);
+    if (!kGoesOn && lexed_ && !lexed_->complete)
+        lexed_->countable.push_back(!keepWhole && hasContent && !directiveGoesOn && !inComment);
     int column = 0;  // where the line's text begins in the output
     if (keepWhole) {
         keptBlanks_ = true;
@@ -1887,7 +1890,7 @@ size_t Reindenter::State::Lines(const char *p, size_t n, bool final)
             if (offset >= stopAt_)
                 break;
         }
-        if (mustKeep_ > 0 && counts.unchanged + (textLines_ - std::min(lexedLine_, textLines_)) < mustKeep_) {
+        if (mustKeep_ > 0 && counts.unchanged + lexed_->countableFrom[std::min(lexedLine_, textLines_)] < mustKeep_) {
             gaveUp_ = true;
             return n;
         }
@@ -2239,6 +2242,12 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
             result.starLines == plain.starLines && result.starsUnchanged == plain.starsUnchanged &&
             result.fieldsRead == plain.fieldsRead));
 #endif
+    if (!lexed->complete) {
+        assert(lexed->countable.size() == lexed->lineEnds.size());
+        lexed->countableFrom.assign(lexed->countable.size() + 1, 0);
+        for (size_t k = lexed->countable.size(); k-- > 0;)
+            lexed->countableFrom[k] = lexed->countableFrom[k + 1] + lexed->countable[k];
+    }
     lexed->complete = true;
     return result;
 }

@@ -107,6 +107,13 @@ struct LexedText {
     std::vector<uint32_t> lineEnds;    // for each line, the index after its last token
     std::vector<uint32_t> lineStates;  // for each line, the index in `states` of the state after it
     std::vector<LexerState> states;    // the lexer's states after lines, each kept once in a row
+    // For each line, whether it is a code line or a directive, the only
+    // lines that may keep their blanks: the same under every style, as the
+    // lexer's states are. And once complete, for each line, how many such
+    // lines there are from it on, so that a count can tell early that it
+    // can no longer keep enough.
+    std::vector<uint8_t> countable;
+    std::vector<uint32_t> countableFrom;
     bool complete = false;
     // Where each count of the text stood every so many lines, so that a
     // count under a style that differs from an earlier one only in what
