@@ -141,7 +141,10 @@ TEST(CountReuse, CountsUnderManyStylesAreThoseOfCountsFromScratch)
 // from a count that stopped.
 TEST(CountReuse, CountsThatGiveUpDoSoOnlyWhenTheyCannotKeepEnough)
 {
-    const std::string text = MixedText();
+    // Directives and code after the last comment and blank line: a count
+    // that took either for lines that never keep their blanks would stop
+    // before them.
+    const std::string text = MixedText() + "/* the end */\n\nint last;\n#if A\n#endif\n";
     const std::vector<windent::Style> styles = Styles();
     windent::LexedText lexed;
     windent::CountUnchanged(text, styles[0], &lexed);  // lexes the text: no count may stop before
