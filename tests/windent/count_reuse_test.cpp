@@ -127,6 +127,8 @@ TEST(CountReuse, CountsUnderManyStylesAreThoseOfCountsFromScratch)
             EXPECT_EQ(reused.unchanged, fresh.unchanged);
             EXPECT_EQ(reused.starLines, fresh.starLines);
             EXPECT_EQ(reused.starsUnchanged, fresh.starsUnchanged);
+            for (int k = 0; k < windent::LineCounts::kStarOffsets; ++k)
+                EXPECT_EQ(reused.starsAt[k], fresh.starsAt[k]) << "stars at offset " << k;
             EXPECT_EQ(reused.fieldsRead, fresh.fieldsRead);
         }
         // Counted again, each style comes from its own earlier count.

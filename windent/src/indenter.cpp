@@ -1458,6 +1458,9 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
             // Evidence for the stars' column only, apart from the code's.
             ++counts.starLines;
             counts.starsUnchanged += column == was ? 1 : 0;
+            const int offset = was - commentColumn_;
+            if (offset >= 0 && offset < LineCounts::kStarOffsets)
+                ++counts.starsAt[offset];
         }
         PlaceUncounted(column, was);
         LineStart start;
@@ -1978,6 +1981,8 @@ void Add(LineCounts &to, const LineCounts &delta)
     to.unchanged += delta.unchanged;
     to.starLines += delta.starLines;
     to.starsUnchanged += delta.starsUnchanged;
+    for (int k = 0; k < LineCounts::kStarOffsets; ++k)
+        to.starsAt[k] += delta.starsAt[k];
 }
 
 namespace {
@@ -1989,6 +1994,8 @@ LineCounts Since(const LineCounts &now, const LineCounts &then)
     delta.unchanged = now.unchanged - then.unchanged;
     delta.starLines = now.starLines - then.starLines;
     delta.starsUnchanged = now.starsUnchanged - then.starsUnchanged;
+    for (int k = 0; k < LineCounts::kStarOffsets; ++k)
+        delta.starsAt[k] = now.starsAt[k] - then.starsAt[k];
     return delta;
 }
 
@@ -2240,6 +2247,7 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
     assert(!lexed->complete || (result.gaveUp && result.unchanged < mustKeep && plain.unchanged < mustKeep) ||
            (result.lines == plain.lines && result.unchanged == plain.unchanged &&
             result.starLines == plain.starLines && result.starsUnchanged == plain.starsUnchanged &&
+            std::equal(result.starsAt, result.starsAt + LineCounts::kStarOffsets, plain.starsAt) &&
             result.fieldsRead == plain.fieldsRead));
 #endif
     if (!lexed->complete) {

@@ -79,6 +79,12 @@ struct LineCounts {
     size_t unchanged = 0;
     size_t starLines = 0;  // the inner lines of block comments that start with "*"
     size_t starsUnchanged = 0;
+    // Of those, how many sit at each offset from their comment's "/*": as
+    // they go where they go apart from every other line, that many keep
+    // their blanks under a style that differs only in putting the stars at
+    // that offset.
+    static constexpr int kStarOffsets = 9;
+    size_t starsAt[kStarOffsets] = {};
     // The style's fields that the text's lines read (StyleField): under
     // any style that agrees with this one in them, the text re-indents
     // the same way.

@@ -43,6 +43,16 @@ public:
             return;
         const Measured before = Measure(best_);
         const bool stars = candidate.commentStars != best_.commentStars;
+        Style otherStars = candidate;
+        otherStars.commentStars = best_.commentStars;
+        if (stars && otherStars == best_ && candidate.commentStars >= 0 &&
+            candidate.commentStars < LineCounts::kStarOffsets) {
+            // Only comments tell where their stars go, and the best style's
+            // count tells how many sit where the candidate would put them.
+            if (before.counts.starsAt[candidate.commentStars] > before.counts.starsUnchanged)
+                best_ = candidate;
+            return;
+        }
         // One text: the candidate wins only by keeping more lines, and its
         // count may stop once it no longer can.
         const Measured after = Measure(candidate, texts_.size() == 1 && !stars ? before.kept[0] + 1 : 0);
