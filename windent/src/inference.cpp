@@ -163,9 +163,9 @@ void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
     int macroColumn = -1;   // of the line before, when it opened a macro's body or a brace inside one
     size_t i = 0;
     while (i < text.size()) {
-        size_t end = text.find_first_of("\r\n", i);
-        if (end == std::string_view::npos)
-            end = text.size();
+        size_t end = i;  // a loop of its own: find_first_of tries each byte against each of its set
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
         const std::string_view line = text.substr(i, end - i);
         i = end + 1;
         int column = 0;
