@@ -3,6 +3,7 @@
 // stay as given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "indenter.h"
@@ -109,6 +110,10 @@ TEST(InferenceLimits, GnuSpacingTellsGnuBracesOnlyWhereNoBlockDoes)
                                     "void h(char *s);\nint i(void);\nint j(int);\nint k(long);\n"
                                     "int l(short);\nint m(int, int);\n";
     const std::string spacedKAndR = spacedHeader + "int\nn (int a)\n{\n  if (a) {\n    g ();\n  }\n  return f (a, a);\n}\n";
+    // Lines ended by a "\r" alone are lines too: a line comment ends with
+    // its own.
+    std::string returnsOnly = "// declarations\n" + spacedHeader;
+    std::replace(returnsOnly.begin(), returnsOnly.end(), '\n', '\r');
     struct Limit {
         const char *name;
         std::string text;
@@ -118,6 +123,7 @@ TEST(InferenceLimits, GnuSpacingTellsGnuBracesOnlyWhereNoBlockDoes)
         {"spaced header", spacedHeader, true},
         {"tight header", tightHeader, false},
         {"spaced calls, braces on the statement's line", spacedKAndR, false},
+        {"spaced header after a line comment, lines ended by returns", returnsOnly, true},
     };
     for (const Limit &l : limits) {
         SCOPED_TRACE(l.name);

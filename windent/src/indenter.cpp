@@ -624,7 +624,8 @@ private:
 class Reindenter::State::LineTokens {
 public:
     LineTokens(State &state, std::string_view rest)
-        : state_(state), lexer_(rest, state.lexer_, static_cast<size_t>(state.pieceEnd_ - rest.data()))
+        : state_(state), text_(rest.data()),
+          lexer_(rest, state.lexer_, static_cast<size_t>(state.pieceEnd_ - rest.data()))
     {
         if (state.pieceGoesOn_ || state.midLine_)
             lexer_.ReadPiece(state.pieceGoesOn_, state.midLine_ && state.pieceSeen_);
@@ -648,8 +649,16 @@ public:
         }
         const size_t got = lexer_.Next(out, max);
         if (lexed && !lexed->complete) {
-            for (size_t i = 0; i < got; ++i)
+            for (size_t i = 0; i < got; ++i) {
                 lexed->tokens.push_back(LexedText::Compact{static_cast<uint32_t>(out[i].offset), out[i].id});
+                // Keywords have their own spacing: "if (", "sizeof (".
+                if (out[i].id == Tok::LParen && previous_ == Tok::Word && out[i].offset > 0) {
+                    const char before = text_[out[i].offset - 1];
+                    lexed->spacedCalls += before == ' ' ? 1 : 0;
+                    lexed->tightCalls += before != ' ' && before != '\t' ? 1 : 0;
+                }
+                previous_ = out[i].id;
+            }
             if (got == 0) {
                 lexed->lineEnds.push_back(static_cast<uint32_t>(lexed->tokens.size()));
                 // Most lines end in the state the line before ended in.
@@ -664,7 +673,9 @@ public:
 
 private:
     State &state_;
+    const char *text_;  // the line's text that the lexer reads
     LineLexer lexer_;
+    Tok previous_ = Tok::Punct;  // the token before on the line
 };
 
 // The line's first token, if any, without reading it.

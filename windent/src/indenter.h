@@ -120,6 +120,11 @@ struct LexedText {
     // can no longer keep enough.
     std::vector<uint8_t> countable;
     std::vector<uint32_t> countableFrom;
+    // The calls and declarations that put a blank between a name and its
+    // parenthesis, "f (x)", and those that do not: the GNU coding
+    // standards' spacing, which tells their braces where no block does.
+    size_t spacedCalls = 0;
+    size_t tightCalls = 0;
     bool complete = false;
     // Where each count of the text stood every so many lines, so that a
     // count under a style that differs from an earlier one only in what

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "lexer.h"
 #include "options.h"
 
 namespace windent {
@@ -86,6 +85,21 @@ public:
     }
 
     bool Free(unsigned bits) const { return (fixed_ & bits) == 0; }
+
+    // Whether most calls and declarations put a blank between a name and
+    // its parenthesis, "f (x)", as the GNU coding standards have it: told
+    // by the count that lexed the texts.
+    bool GnuSpacing()
+    {
+        Measure(best_);  // lexes any text not lexed yet
+        size_t spaced = 0;
+        size_t tight = 0;
+        for (const LexedText &lexed : lexed_) {
+            spaced += lexed.spacedCalls;
+            tight += lexed.tightCalls;
+        }
+        return spaced >= 8 && spaced > 2 * tight;
+    }
     const Style &Best() const { return best_; }
 
 private:
@@ -292,37 +306,6 @@ void TryUnits(Search &search, const UnitEvidence &e)
     }
 }
 
-// Whether most calls and declarations put a blank between a name and its
-// parenthesis, "f (x)", as the GNU coding standards have it.
-bool GnuSpacing(const std::vector<std::string_view> &texts)
-{
-    size_t spaced = 0;
-    size_t tight = 0;
-    for (std::string_view text : texts) {
-        LexerState state;
-        while (!text.empty()) {
-            const size_t end = std::min(text.find('\n'), text.size());
-            const std::string_view line = text.substr(0, end);
-            text.remove_prefix(std::min(end + 1, text.size()));
-            LineLexer lexer(line, state);
-            Token batch[64];
-            Tok previous = Tok::Punct;
-            while (const size_t got = lexer.Next(batch, 64)) {
-                for (size_t i = 0; i < got; ++i) {
-                    // Keywords have their own spacing: "if (", "sizeof (".
-                    if (batch[i].id == Tok::LParen && previous == Tok::Word && batch[i].offset > 0) {
-                        const char before = line[batch[i].offset - 1];
-                        spaced += before == ' ' ? 1 : 0;
-                        tight += before != ' ' && before != '\t' ? 1 : 0;
-                    }
-                    previous = batch[i].id;
-                }
-            }
-        }
-    }
-    return spaced >= 8 && spaced > 2 * tight;
-}
-
 void TryChoice(Search &search, bool Style::*field, unsigned bit)
 {
     if (!search.Free(bit))
@@ -421,7 +404,6 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
         texts.push_back(CompleteLines(sample.text, sample.whole));
         GatherUnitEvidence(texts.back(), evidence);
     }
-    const bool gnuSpacing = GnuSpacing(texts);
     Search search(std::move(texts), given, fixed);
     // Each dimension is chosen with the others at their best so far; a
     // second round settles the ones whose evidence depended on the rest.
@@ -435,7 +417,7 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     // GNU's braces go with GNU's spacing: where the texts have no block
     // whose braces would tell, as in a header, the spacing does, and then
     // for data too where no structure tells.
-    if (gnuSpacing && search.Free(kSetGnuBraces)) {
+    if (search.Free(kSetGnuBraces) && search.GnuSpacing()) {
         Style s = search.Best();
         s.gnuBraces = true;
         search.TakeIfUntold(s);
