@@ -1194,14 +1194,10 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
     // A condition follows its keyword at once ("if constexpr" aside).
     if (s.awaitingCondition && s.tokenCount > 0 && t != Tok::LParen && t != Tok::Constexpr)
         s.awaitingCondition = false;
-    if (s.tokenCount > 0 && s.macro != Macro::No) {
-        if (s.macro == Macro::Word)
-            s.macro = t == Tok::LParen ? Macro::InArguments : Macro::No;
-        else if (s.macro == Macro::InArguments)
-            s.macro = t == Tok::RParen && s.parens == 1 ? Macro::Closed : Macro::InArguments;
-        else
-            s.macro = Macro::No;
-    }
+    // Inside its arguments, only the parenthesis that closes them changes
+    // anything (below), and the tokens there take no test of their own.
+    if (s.tokenCount > 0 && s.macro != Macro::No && s.macro != Macro::InArguments)
+        s.macro = s.macro == Macro::Word && t == Tok::LParen ? Macro::InArguments : Macro::No;
     ++s.tokenCount;
 
     // A template's header: its angle brackets nest like parentheses. A
@@ -1231,6 +1227,8 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         if (angle)
             ++s.angles;
     } else if (t == Tok::RParen || t == Tok::RBracket || angle) {
+        if (t == Tok::RParen && s.parens == 1 && s.macro == Macro::InArguments)
+            s.macro = Macro::Closed;
         s.alignSlot = -1;
         const int closing = angle ? std::min(s.angles, t == Tok::Shift ? 2 : 1) : 1;
         s.parens = std::max(0, s.parens - closing);
