@@ -379,13 +379,16 @@ private:
 
     int Columns(std::string_view blanks, int from = 0) const;
     // The blanks that start a line in the piece being read and the column
-    // after them, when found quickly; false when the caller must count.
-    bool LeadingColumns(std::string_view whole, size_t *blanks, int *columns) const
+    // after them, when found quickly, and then leadingTabs_; false when the
+    // caller must count.
+    bool LeadingColumns(std::string_view whole, size_t *blanks, int *columns)
     {
+        leadingTabs_ = -1;
 #if defined(WINDENT_WIDE_SCAN)
         size_t tabs = 0;
         if (pieceEnd_ - whole.data() >= 16 && LeadingBlanks(whole.data(), whole.size(), blanks, &tabs)) {
             *columns = static_cast<int>(tabs) * tabWidth_ + static_cast<int>(*blanks - tabs);
+            leadingTabs_ = static_cast<int>(tabs);
             return true;
         }
 #else
@@ -393,6 +396,11 @@ private:
 #endif
         return false;
     }
+    // How many tabs begin the line being read, all of them before its
+    // spaces, or -1 when that is not known: a line's blanks are then told
+    // from the ones it would be given without a comparison a byte at a
+    // time, which mispredicts at its end.
+    int leadingTabs_ = -1;
     void Indent(int columns, std::string_view original, bool counted);
     // A line that is no evidence for the style keeps its own blanks when
     // it does not move.
@@ -738,8 +746,12 @@ void Reindenter::State::Indent(int columns, std::string_view original, bool coun
     if (counted) {
         ++counts.lines;
         bool same = original.size() == tabs + spaces;
-        for (size_t i = 0; same && i < original.size(); ++i)
-            same = original[i] == (i < tabs ? '\t' : ' ');
+        if (leadingTabs_ >= 0) {
+            same = same && static_cast<size_t>(leadingTabs_) == tabs;
+        } else {
+            for (size_t i = 0; same && i < original.size(); ++i)
+                same = original[i] == (i < tabs ? '\t' : ' ');
+        }
         counts.unchanged += same ? 1 : 0;
         if (same) {
             keptBlanks_ = true;
