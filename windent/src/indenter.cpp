@@ -190,9 +190,10 @@ bool ContinuesExpression(Tok t)
     }
 }
 
-// The tokens that a rule of a statement outside parentheses looks at, from
-// a table: a test of it is better predicted than the switch's jump, which
-// most tokens, looked at by none, would otherwise take.
+// The tokens that a rule of a statement outside parentheses looks at (the
+// cases of Feed's switch on them, which must match), from a table: a test
+// of it is better predicted than the switch's jump, which most tokens,
+// looked at by none, would otherwise take.
 struct StatementRules {
     bool has[256] = {};
     StatementRules()

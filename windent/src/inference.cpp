@@ -1,6 +1,7 @@
 #include "inference.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 #include <vector>
 
@@ -41,26 +42,23 @@ public:
         if (candidate == best_)
             return;
         const Measured before = Measure(best_);
-        const bool stars = candidate.commentStars != best_.commentStars;
-        Style otherStars = candidate;
-        otherStars.commentStars = best_.commentStars;
-        if (stars && otherStars == best_ && candidate.commentStars >= 0 &&
-            candidate.commentStars < LineCounts::kStarOffsets) {
+        if (candidate.commentStars != best_.commentStars) {
             // Only comments tell where their stars go, and the best style's
-            // count tells how many sit where the candidate would put them.
+            // count tells how many sit where the candidate would put them:
+            // every trial of the stars changes nothing else, and the
+            // option's range is that of the offsets counted.
+            Style otherStars = candidate;
+            otherStars.commentStars = best_.commentStars;
+            assert(otherStars == best_ && candidate.commentStars >= 0 &&
+                   candidate.commentStars < LineCounts::kStarOffsets);
+            (void)otherStars;
             if (before.counts.starsAt[candidate.commentStars] > before.counts.starsUnchanged)
                 best_ = candidate;
             return;
         }
         // One text: the candidate wins only by keeping more lines, and its
         // count may stop once it no longer can.
-        const Measured after = Measure(candidate, texts_.size() == 1 && !stars ? before.kept[0] + 1 : 0);
-        if (stars) {
-            // Only comments tell where their stars go.
-            if (after.counts.starsUnchanged > before.counts.starsUnchanged)
-                best_ = candidate;
-            return;
-        }
+        const Measured after = Measure(candidate, texts_.size() == 1 ? before.kept[0] + 1 : 0);
         long votes = 0;
         double share = 0.0;
         for (size_t i = 0; i < texts_.size(); ++i) {
