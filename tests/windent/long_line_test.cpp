@@ -5,6 +5,7 @@
 // a parenthesis) is carried.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,16 @@ std::vector<Case> LongLines()
                                                   "\n\t\t\tg(x,\n\ty);\n}\n"},
         {"a directive", "#define X " + Repeat("a + ", n) + "\\\n  b\nint c;\n#if " + Repeat("A && ", n) + "B\nx;\n#endif\n"},
         {"a start of blanks", std::string(n, ' ') + "x = 1;\n" + std::string(n, '\t') + "\n  y;\n"},
+        // Blanks held as their runs where a line may keep them as they are.
+        {"blanks that start a comment's inner lines", "/*\n" + std::string(n, ' ') + "text\n" + std::string(n, '\t') +
+                                                          std::string(n, ' ') + "* star\n\t" + Repeat(" \t", n) +
+                                                          "many runs\n */\nint z;\n"},
+        {"blanks that start a raw string's line", "auto r = R\"(\n" + std::string(n, '\t') + "raw\n)\";\nint y;\n"},
+        {"blanks that start a directive's lines", std::string(n, ' ') + "#define X \\\n" + std::string(n, '\t') +
+                                                      "y\n  int z;\n"},
+        {"blanks of a blank line after a lone return", "int a;\r" + std::string(n, ' ') + "\nint b;\n"},
+        {"blanks in many runs before code", "void f() {\n" + Repeat(" \t", n) + "x;\n}\n"},
+        {"blanks before a byte order mark", std::string(n, ' ') + "\xEF\xBB\xBF  #define A\n  int a;\n"},
         {"a line comment continued", "int a; // " + Repeat("comment ", n) + "\\\n continued\n  int b;\n"},
         {"case labels and a class", "class A {\n public:\n" + Repeat("int a; ", n) +
                                         "\n};\nvoid f() {\nswitch (x) {\ncase 1: " + Repeat("g(); ", n) +
@@ -77,6 +88,7 @@ std::vector<windent::Style> Styles()
     fixed.indentWidth = 2;
     fixed.keepContinued = false;
     fixed.commentStars = 2;
+    fixed.keepPreprocessor = !fixed.keepPreprocessor;
     return {windent::Style(), tabs, fixed};
 }
 
@@ -211,6 +223,38 @@ TEST(LongLines, TheirStartGoesOutBeforeTheirEndComes)
         reindenter.Feed(c.end, &out);
         reindenter.Finish(&out);
         EXPECT_EQ(flushed + out, windent::Reindent(c.start + c.line + c.end, windent::Style()));
+    }
+}
+
+// However many blanks start a line, only a few bytes of them are held
+// while its text has not come, wherever the line is.
+TEST(LongLines, TheirBlanksAreNotHeldBeforeTheirTextComes)
+{
+    const struct {
+        const char *name;
+        std::string start, blanks, text;
+    } cases[] = {
+        {"code", "void f(void)\n{\n", std::string(8 << 20, ' '), "x = 1;\n}\n"},
+        {"code after tabs", "void f(void)\n{\n", std::string(1 << 20, '\t') + std::string(8 << 20, ' '), "x;\n}\n"},
+        {"code after blanks in many runs", "int a;\n", Repeat(" \t", 8 << 20), "int b;\n"},
+        {"a comment's inner line", "/*\n", std::string(8 << 20, ' '), "text */\n"},
+        {"a raw string's line", "auto r = R\"(\n", std::string(8 << 20, '\t'), ")\";\n"},
+        {"a blank line after a lone return", "int a;\r", std::string(8 << 20, ' '), "\nint b;\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        windent::Reindenter reindenter{windent::Style()};
+        std::string out;
+        reindenter.Feed(c.start, &out);
+        size_t held = 0;
+        for (size_t at = 0; at < c.blanks.size(); at += 65536) {
+            reindenter.Feed(std::string_view(c.blanks).substr(at, 65536), &out);
+            held = std::max(held, reindenter.HeldBytes());
+        }
+        EXPECT_LT(held, size_t(3) << 20);
+        reindenter.Feed(c.text, &out);
+        reindenter.Finish(&out);
+        EXPECT_EQ(out, windent::Reindent(c.start + c.blanks + c.text, windent::Style()));
     }
 }
 

@@ -520,6 +520,40 @@ private:
     const char *pieceEnd_ = nullptr;
     LineBuffer carry_;  // an unfinished line
     void Carry(const char *data, size_t size) { carry_.Append(data, size); }
+
+    // The blanks that begin an unfinished line, once there are too many to
+    // hold and no text has come yet: what decides the line's place is the
+    // column they reach, and what it keeps, where it may keep them, is
+    // their runs of tabs and of spaces (those of a line that cannot keep
+    // them are not recorded). A line whose blanks run in more runs than
+    // that is held whole where it may keep them.
+    struct BlankRun {
+        char blank;
+        size_t count;
+    };
+    static const int kFoldedRuns = 16;
+    size_t foldedBytes_ = 0;  // none: the carried line holds its blanks itself
+    int foldedColumns_ = 0;
+    BlankRun foldedRuns_[kFoldedRuns] = {};
+    int foldedRunCount_ = 0;
+    bool foldedRunsKept_ = true;  // the runs above are all of them
+    bool FoldBlankStart();
+    bool MayKeepBlanks() const;
+    // A directive's continued lines are code; a literal's are not.
+    bool DirectiveGoesOn() const { return lexer_.continued && lexer_.directive && lexer_.mode == Mode::Code; }
+    bool KeepWhole() const
+    {
+        return !DirectiveGoesOn() &&
+               (lexer_.continued || lexer_.mode == Mode::RawString || lexer_.mode == Mode::String);
+    }
+    void PutFolded();
+    void ClearFold()
+    {
+        foldedBytes_ = 0;
+        foldedColumns_ = 0;
+        foldedRunCount_ = 0;
+        foldedRunsKept_ = true;
+    }
     std::function<void(std::string_view)> flush_;
 
     LexedText *lexed_ = nullptr;
@@ -553,6 +587,7 @@ public:
     void SetFlush(std::function<void(std::string_view)> flush) { flush_ = std::move(flush); }
     void UseLexed(LexedText *lexed) { lexed_ = lexed; }
     void SetLongLine(size_t bytes) { longLine_ = tryPiecesAt_ = bytes; }
+    size_t HeldBytes() const { return carry_.Size(); }
 
 private:
     std::string *out_ = nullptr;
@@ -729,7 +764,9 @@ int Reindenter::State::Columns(std::string_view text, int from) const
         else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)  // not inside a UTF-8 character
             ++columns;
     }
-    return columns;
+    // Exactly the limit once past it, so that blanks counted in parts
+    // come to what they would counted at once.
+    return std::min(columns, kEnough);
 }
 
 const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
@@ -746,7 +783,7 @@ void Reindenter::State::Indent(int columns, std::string_view original, bool coun
     const size_t spaces = static_cast<size_t>(columns);
     if (counted) {
         ++counts.lines;
-        bool same = original.size() == tabs + spaces;
+        bool same = foldedBytes_ == 0 && original.size() == tabs + spaces;  // folded blanks are never the same
         if (leadingTabs_ >= 0) {
             same = same && static_cast<size_t>(leadingTabs_) == tabs;
         } else {
@@ -1405,12 +1442,12 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         if (before != std::string_view::npos && text.size() - before >= 3 &&
             std::memcmp(text.data() + before, "\xEF\xBB\xBF", 3) == 0)
             bom = before + 3;
+        if (bom > 0)
+            ClearFold();  // blanks before a byte order mark are not the line's own
     }
     const std::string_view whole = text.substr(bom);
-    // A directive's continued lines are code; a literal's are not.
-    const bool directiveGoesOn = lexer_.continued && lexer_.directive && lexer_.mode == Mode::Code;
-    const bool keepWhole =
-        !directiveGoesOn && (lexer_.continued || lexer_.mode == Mode::RawString || lexer_.mode == Mode::String);
+    const bool directiveGoesOn = DirectiveGoesOn();
+    const bool keepWhole = KeepWhole();
     const bool inComment = lexer_.mode == Mode::BlockComment;
     size_t blanks = 0;
     int was = 0;  // the column the line's text begins at in the input
@@ -1419,6 +1456,8 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
             ++blanks;
         was = Columns(whole.substr(0, blanks));
     }
+    if (foldedBytes_ > 0)
+        was = Columns(whole.substr(0, blanks), foldedColumns_);  // on from the folded blanks' column
     const std::string_view rest = whole.substr(blanks);
     // Nearly every line's text starts with its content.
     const auto isContent = [](char c) { return c != '\r' && c != '\f' && c != '\v'; };
@@ -1528,6 +1567,11 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
     }
     // Of a line that goes on, as much as was read.
     const size_t shown = kGoesOn ? pieceUsed_ : rest.size();
+    if (foldedBytes_ > 0) {
+        if (keptBlanks_)
+            PutFolded();
+        ClearFold();
+    }
     Put(keptBlanks_ ? std::string_view(original.data(), blanks + shown) : rest.substr(0, shown),
         kGoesOn ? std::string_view() : end);
     keptBlanks_ = false;
@@ -1672,11 +1716,83 @@ void Reindenter::State::MaybeReadInPieces()
     const bool started = inPieces_;
     const size_t used = started ? LinePiece(piece, std::string_view(), false) : Line<true>(piece, std::string_view());
     if (!inPieces_ || (started && used == 0)) {
+        if (!started && FoldBlankStart()) {
+            tryPiecesAt_ = longLine_;
+            return;
+        }
         tryPiecesAt_ = carry_.Size() > SIZE_MAX / 2 ? SIZE_MAX : carry_.Size() * 2;
         return;
     }
     carry_.DropFront(used);
     tryPiecesAt_ = longLine_;
+}
+
+// Whether the line being carried may keep its leading blanks as they are,
+// whatever text follows them, once they reach past the deepest column:
+// only a literal's line, a blank line that keeps them to stay apart from
+// a lone "\r" before it, a directive's continued line or a directive
+// that keeps its place, or a comment's inner line can.
+bool Reindenter::State::MayKeepBlanks() const
+{
+    return KeepWhole() || afterLoneReturn_ || (DirectiveGoesOn() && KeepContinued()) ||
+           lexer_.mode == Mode::BlockComment || (lexer_.mode == Mode::Code && KeepPreprocessor());
+}
+
+// Folds the carried line's blanks into a column and runs, all but its last
+// byte, so that the line is still carried: only once they reach past the
+// deepest column, where no line of code keeps them.
+bool Reindenter::State::FoldBlankStart()
+{
+    const char *const data = carry_.Data();
+    const size_t size = carry_.Size();
+    for (size_t i = 0; i < size; ++i)
+        if (data[i] != ' ' && data[i] != '\t')
+            return false;
+    const size_t fold = size - 1;
+    const int columns = Columns(std::string_view(data, fold), foldedColumns_);
+    if (columns <= maxColumn_)
+        return false;
+    BlankRun runs[kFoldedRuns];
+    int count = foldedRunCount_;
+    std::copy(foldedRuns_, foldedRuns_ + count, runs);
+    bool kept = foldedRunsKept_;
+    for (size_t i = 0; i < fold && kept;) {
+        size_t j = i + 1;
+        while (j < fold && data[j] == data[i])
+            ++j;
+        if (count > 0 && runs[count - 1].blank == data[i])
+            runs[count - 1].count += j - i;
+        else if (count < kFoldedRuns)
+            runs[count++] = BlankRun{data[i], j - i};
+        else
+            kept = false;
+        i = j;
+    }
+    if (!kept && MayKeepBlanks())
+        return false;  // held whole, then, to come out as they are
+    foldedBytes_ += fold;
+    foldedColumns_ = columns;
+    std::copy(runs, runs + count, foldedRuns_);
+    foldedRunCount_ = count;
+    foldedRunsKept_ = kept;
+    carry_.DropFront(fold);
+    return true;
+}
+
+// The folded blanks of a line that keeps its blanks, as they were.
+void Reindenter::State::PutFolded()
+{
+    assert(foldedRunsKept_);
+    static const std::string tabs(4096, '\t');
+    static const std::string spaces(4096, ' ');
+    for (int i = 0; i < foldedRunCount_; ++i) {
+        const std::string &blanks = foldedRuns_[i].blank == '\t' ? tabs : spaces;
+        for (size_t n = foldedRuns_[i].count; n > 0;) {
+            const size_t step = std::min(n, blanks.size());
+            Put(std::string_view(blanks.data(), step), std::string_view());
+            n -= step;
+        }
+    }
 }
 
 // The carried piece of a line read in pieces, with the line's end.
@@ -2126,6 +2242,7 @@ Reindenter::Reindenter(const Style &style) : state_(new State(style)) {}
 Reindenter::~Reindenter() = default;
 void Reindenter::Feed(std::string_view text, std::string *out) { state_->Feed(text, out); }
 void Reindenter::Finish(std::string *out) { state_->Finish(out); }
+size_t Reindenter::HeldBytes() const { return state_->HeldBytes(); }
 LineCounts Reindenter::Counts() const { return state_->counts; }
 void Reindenter::SetFlush(std::function<void(std::string_view)> flush) { state_->SetFlush(std::move(flush)); }
 void Reindenter::UseLexed(LexedText *lexed) { state_->UseLexed(lexed); }

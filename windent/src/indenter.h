@@ -152,10 +152,15 @@ public:
     void SetFlush(std::function<void(std::string_view)> flush);
 
     // A line of at least `bytes` (a megabyte unless set) is re-indented in
-    // pieces, once its start has come, so that it is never held whole;
-    // unless it starts with a megabyte of blanks. Small sizes are for
+    // pieces, once its start has come, so that it is never held whole.
+    // Blanks that start it, however many, are held as the column they
+    // reach and their runs of tabs and spaces; only a line that may keep
+    // them as they are (in a comment or a literal, say) and whose blanks
+    // alternate in more than a few runs is held whole. Small sizes are for
     // tests.
     void SetLongLine(size_t bytes);
+    // The bytes of an unfinished line held until more of it comes.
+    size_t HeldBytes() const;
 
     // Keeps the tokens of every line in `lexed`, or reads them from it once
     // it is complete: see CountUnchanged.
