@@ -36,7 +36,7 @@ def peak_kib(command):
 
 
 def memory_figures(work, largest_source):
-    """Peak memory: on the largest file, on one long line, on deep nesting."""
+    """Peak memory: on the largest file, on one long line, on long starts of blanks, on deep nesting."""
     print(f"\n{'input':<40} {'MiB':>6} {'peak MiB':>9}")
     out = os.path.join(work, "out.c")
     cases = [("the largest generated file", largest_source)]
@@ -45,6 +45,10 @@ def memory_figures(work, largest_source):
         with open(path, "wb") as f:
             f.write(byte * (mib << 20) + b"\n")
         cases.append((f"one line of {mib} MiB of {byte.decode()}", path))
+    path = os.path.join(work, "blanks.c")
+    with open(path, "wb") as f:
+        f.write(b"void f(void)\n{\n" + b" " * (64 << 20) + b"x();\n}\n/*\n" + b"\t" * (64 << 20) + b"text */\n")
+    cases.append(("starts of 64 MiB of blanks, two lines", path))
     path = os.path.join(work, "deep.c")
     with open(path, "wb") as f:
         for _ in range(1 << 20):

@@ -3,8 +3,8 @@
 // leading blanks belong to a literal (a raw string, a string or a comment
 // continued with a backslash) are kept whole.
 // The text may come in pieces of any size; memory stays bounded by a
-// constant, plus the longest line for those that start with a megabyte of
-// blanks (see SetLongLine).
+// constant, but for a line that may keep the blanks that start it as they
+// are and whose blanks alternate in many runs (see SetLongLine).
 #ifndef WINDENT_INDENTER_H
 #define WINDENT_INDENTER_H
 
