@@ -231,6 +231,15 @@ const Fixture kFixtures[] = {
          style.gnuDataBraces = true;
          return style;
      }()},
+    // A macro that opens a block stands as a statement's head does.
+    {"GnuBracesAfterAMacroThatOpensABlock",
+     "int\nf (int fd)\n{\nTRY_INVAL\n{\nr = g (fd);\n}\nCATCH_INVAL\n{\nr = -1;\n}\nDONE_INVAL;\nreturn r;\n}\n",
+     "int\nf (int fd)\n{\n  TRY_INVAL\n    {\n      r = g (fd);\n    }\n  CATCH_INVAL\n    {\n      r = -1;\n    }\n"
+     "  DONE_INVAL;\n  return r;\n}\n",
+     With(&windent::Style::gnuBraces, true, 2)},
+    {"BracesAfterAMacroThatOpensABlock",
+     "void f(int fd)\n{\nTRY_INVAL\n{\nr = g(fd);\n}\nDONE_INVAL;\n}\n",
+     "void f(int fd)\n{\n    TRY_INVAL\n    {\n        r = g(fd);\n    }\n    DONE_INVAL;\n}\n"},
     // The first call's second line is under a token of the line before and
     // the condition's under one level; the second call's lines sit where
     // nothing lines up, and the last line is no deeper than its statement.

@@ -176,6 +176,7 @@ struct LineStart {
     Tok t1 = Tok::Word;
     Tok t2 = Tok::Word;
     int closers = 0;  // ")" and "]" at its start
+    bool afterMacro = false;  // the line before was a lone macro invocation, inside a function
 };
 
 bool ContinuesExpression(Tok t)
@@ -985,6 +986,10 @@ int Reindenter::State::Column(const LineStart &start) const
             return s.labelColumn + (GnuBraces() ? unit_ : 0);  // a case's block
         if (s.justIntroduced && s.bodyCount > 0)
             return StatementColumn(s) - unit_ + (GnuBraces() ? unit_ : 0);
+        // A macro that opens a block ("TRY_CATCH\n{"), as a statement's
+        // head does: GNU code moves its brace in.
+        if (start.afterMacro)
+            return StatementColumn(s) + (GnuBraces() ? unit_ : 0);
         // Some GNU code also moves in the braces of a structure or an
         // initialiser at file level, though never a function's.
         const bool gnuData = s.topLevel && s.inStatement && !s.sawTopParen &&
@@ -1935,6 +1940,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
             EndStatement(s);
         else
             s.macro = Macro::No;
+        start.afterMacro = !s.topLevel && s.kind == ScopeKind::Code;
     }
     const std::string_view original = whole.substr(0, blanks);
     if (s.flatBase >= 0) {
