@@ -70,6 +70,8 @@ std::vector<Case> LongLines()
         {"blanks in many runs before code", "void f() {\n" + Repeat(" \t", n) + "x;\n}\n"},
         {"blanks before a byte order mark", std::string(n, ' ') + "\xEF\xBB\xBF  #define A\n  int a;\n"},
         {"a line comment continued", "int a; // " + Repeat("comment ", n) + "\\\n continued\n  int b;\n"},
+        {"a line comment alone", "void f() {\n  int a;\n      //" + std::string(n, '/') + "  " + Repeat("text ", n) +
+                                     "\n    // " + Repeat("x = y; ", n) + "\n}\n"},
         {"case labels and a class", "class A {\n public:\n" + Repeat("int a; ", n) +
                                         "\n};\nvoid f() {\nswitch (x) {\ncase 1: " + Repeat("g(); ", n) +
                                         "\nbreak;\n}\n}\n"},
@@ -199,7 +201,8 @@ TEST(LongLines, WaitForTheTokensThatPlaceThem)
 }
 
 // The start of a long line goes out before its end has come, so that the
-// line is never held whole, whether it is code, a directive or one word.
+// line is never held whole, whether it is code, a directive, one word or a
+// comment.
 TEST(LongLines, TheirStartGoesOutBeforeTheirEndComes)
 {
     const std::string code = Repeat("g(a, \"s\") + /* c */ b[1] + ", 8 << 20);
@@ -210,6 +213,7 @@ TEST(LongLines, TheirStartGoesOutBeforeTheirEndComes)
         {"void f(void)\n{\n      x = ", code, "0;\n}\n"},
         {"#define X \\\n  f(", code, "0)\n"},
         {"void f(void)\n{\n      x = ", word, ";\n}\n"},
+        {"void f(void)\n{\n      // ", code, "\n}\n"},
     };
     for (const auto &c : cases) {
         windent::Reindenter reindenter{windent::Style()};

@@ -1613,6 +1613,11 @@ bool Reindenter::State::StartDecided(std::string_view rest, bool keepWhole, bool
         return false;
     if (keepWhole || directive)
         return true;
+    // A line comment runs to the line's end, so no token will come to place
+    // the line; what may line it up (CommentedOutCode) lies within the
+    // deepest column, and so within what has come.
+    if (lexer_.mode == Mode::Code && rest[0] == '/' && rest[1] == '/')
+        return true;
     LexerState peek = lexer_;
     LineLexer lexer(rest, peek, static_cast<size_t>(pieceEnd_ - rest.data()));
     lexer.ReadPiece(true, false);
