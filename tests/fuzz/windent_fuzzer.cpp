@@ -1,7 +1,8 @@
 // The re-indenter on any input, in any style: every line keeps all but its
 // leading blanks, re-indenting the output changes nothing, and the text
 // fed in pieces, its long lines read in pieces too, gives the same output
-// as fed whole. The style inferred from any input keeps the content too.
+// as fed whole, and lines placed before their start has come keep their
+// text. The style inferred from any input keeps the content too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         reindenter.Feed(text.substr(at, piece), &pieces);
     reindenter.Finish(&pieces);
     FUZZ_CHECK(pieces == once);
+
+    // Lines whose start does not come within a bound are placed by what
+    // has: their text must stay all the same.
+    windent::Reindenter bounded(style);
+    bounded.SetLongLine(1 + (data[2] % 8) * 64);
+    bounded.SetDecideAnyway(1 + data[0] % 256 + (data[2] % 8) * 64);
+    std::string placed;
+    for (size_t at = 0; at < text.size(); at += piece)
+        bounded.Feed(text.substr(at, piece), &placed);
+    bounded.Finish(&placed);
+    FUZZ_CHECK(StrippedLines(placed) == StrippedLines(text));
 
     const windent::Style inferred = windent::InferStyle(text, true, windent::Style(), 0);
     FUZZ_CHECK(StrippedLines(windent::Reindent(text, inferred)) == StrippedLines(text));

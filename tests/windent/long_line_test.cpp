@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "indenter.h"
+#include "stripped_lines.h"
 
 namespace {
 
@@ -259,6 +260,71 @@ TEST(LongLines, TheirBlanksAreNotHeldBeforeTheirTextComes)
         reindenter.Feed(c.text, &out);
         reindenter.Finish(&out);
         EXPECT_EQ(out, windent::Reindent(c.start + c.blanks + c.text, windent::Style()));
+    }
+}
+
+// A line whose start does not come within the bound is placed by what has
+// come, and then read in pieces like any long line: its text is kept, the
+// nesting goes on, and no more than the bound is held.
+TEST(LongLines, ThoseWhoseStartNeverComesArePlacedByWhatCame)
+{
+    const std::string blanks(10000, ' ');
+    const std::string feeds(10000, '\f');
+    const std::string runs = Repeat(" \t", 5000);
+    const struct {
+        const char *name;
+        std::string text, expected;
+    } cases[] = {
+        // The brace after the comment does not place the line, but closes
+        // the function all the same.
+        {"a comment before the closing brace", "void f() {\n  g();\n/*" + blanks + "*/ }\nint b;\n",
+         "void f() {\n    g();\n    /*" + blanks + "*/ }\nint b;\n"},
+        {"form feeds before a statement", "void f() {\n  g();\n  " + feeds + "x = 1;\n  h();\n}\n",
+         "void f() {\n    g();\n" + feeds + "x = 1;\n    h();\n}\n"},
+        // Placed as a blank line, its blanks from the first piece on copied
+        // as they come: only its text is sure to stay.
+        {"blanks in many runs in a comment", "/*\n" + runs + "text\n */\nint b;\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(windent::Reindent(c.text, windent::Style()), c.expected) << "the bound must matter";
+        const bool exact = !c.expected.empty();
+        for (size_t piece : {97, 1000}) {  // a line that comes in one piece is there whole
+            windent::Reindenter reindenter{windent::Style()};
+            reindenter.SetLongLine(1024);
+            reindenter.SetDecideAnyway(4096);
+            std::string out;
+            size_t held = 0;
+            for (size_t at = 0; at < c.text.size(); at += piece) {
+                reindenter.Feed(std::string_view(c.text).substr(at, piece), &out);
+                held = std::max(held, reindenter.HeldBytes());
+            }
+            reindenter.Finish(&out);
+            EXPECT_TRUE(!exact || out == c.expected) << "pieces of " << piece << ": " << out.substr(0, 40) << " ... " << out.substr(out.size() - std::min<size_t>(out.size(), 30));
+            EXPECT_TRUE(StrippedLines(out) == StrippedLines(c.text));
+            EXPECT_LT(held, 4096 + piece + 1024);
+        }
+    }
+}
+
+// Every line placed as soon as a byte of it has come: whatever that
+// places where, the text stays.
+TEST(LongLines, PlacedByTheirFirstBytesTheyKeepTheirText)
+{
+    for (const windent::Style &style : Styles()) {
+        for (const Case &c : LongLines()) {
+            SCOPED_TRACE(c.name);
+            for (size_t piece : {1, 97, 1000}) {
+                windent::Reindenter reindenter(style);
+                reindenter.SetLongLine(1);
+                reindenter.SetDecideAnyway(1);
+                std::string out;
+                for (size_t at = 0; at < c.text.size(); at += piece)
+                    reindenter.Feed(std::string_view(c.text).substr(at, piece), &out);
+                reindenter.Finish(&out);
+                ASSERT_TRUE(StrippedLines(out) == StrippedLines(c.text)) << "pieces of " << piece;
+            }
+        }
     }
 }
 

@@ -73,6 +73,10 @@ const size_t kFlushAt = 1 << 20;
 // A line at least this long is re-indented in pieces once its start has
 // come, so that no line need be held whole.
 const size_t kLongLine = 1 << 20;
+// A line whose start has not come in this many bytes (a comment as long
+// before its first tokens, say) is placed by what has come: memory stays
+// bounded, even in a 32-bit process, whatever the line.
+const size_t kDecideAnyway = size_t(64) << 20;
 // The token before a piece of a line, in place of its offset.
 const size_t kBeforePiece = SIZE_MAX;
 // Tokens are lexed this many at a time.
@@ -316,7 +320,7 @@ private:
     // is how much of it was, or 0 with nothing done.
     template <bool kGoesOn>
     size_t Line(std::string_view text, std::string_view end);
-    bool StartDecided(std::string_view rest, bool keepWhole, bool hasContent, bool directive) const;
+    bool StartDecided(std::string_view rest, bool keepWhole, bool hasContent, bool directive, bool waitedEnough) const;
     // The rest of a line whose start was re-indented, a piece at a time;
     // `final` with the line's end. Returns how much of `piece` was read.
     size_t LinePiece(std::string_view piece, std::string_view end, bool final);
@@ -566,6 +570,7 @@ private:
     // copied as it comes.
     size_t longLine_ = kLongLine;
     size_t tryPiecesAt_ = kLongLine;  // the unfinished line's size at which to try
+    size_t decideAnyway_ = kDecideAnyway;
     bool inPieces_ = false;    // the unfinished line's start was re-indented
     bool pieceGoesOn_ = false;  // the text being lexed is a piece of a line that goes on
     bool midLine_ = false;      // a piece after the line's start
@@ -588,6 +593,7 @@ public:
     void SetFlush(std::function<void(std::string_view)> flush) { flush_ = std::move(flush); }
     void UseLexed(LexedText *lexed) { lexed_ = lexed; }
     void SetLongLine(size_t bytes) { longLine_ = tryPiecesAt_ = bytes; }
+    void SetDecideAnyway(size_t bytes) { decideAnyway_ = bytes; }
     size_t HeldBytes() const { return carry_.Size(); }
 
 private:
@@ -1470,7 +1476,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
     if (!hasContent)
         hasContent = std::find_if(rest.begin(), rest.end(), isContent) != rest.end();
     if constexpr (kGoesOn) {
-        if (!StartDecided(rest, keepWhole, hasContent, directiveGoesOn))
+        if (!StartDecided(rest, keepWhole, hasContent, directiveGoesOn, text.size() >= decideAnyway_))
             return 0;
         pieceGoesOn_ = true;
         longDirective_ = false;
@@ -1606,9 +1612,14 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
 // What a line's start decides: the blanks before its text, and for a line
 // of code its first tokens, the closers that lead it (as many as a batch
 // holds) and the bytes that the next line may line up with.
-bool Reindenter::State::StartDecided(std::string_view rest, bool keepWhole, bool hasContent, bool directive) const
+bool Reindenter::State::StartDecided(std::string_view rest, bool keepWhole, bool hasContent, bool directive,
+                                      bool waitedEnough) const
 {
     const size_t enough = std::max<size_t>(static_cast<size_t>(maxColumn_), kPreviousBytes) + LineLexer::kPieceMargin;
+    // Placed by what has come, once there is text enough to read the line
+    // in pieces, or none, which places it as a blank line.
+    if (waitedEnough)
+        return rest.size() >= enough || !hasContent;
     if (rest.size() < enough || (!keepWhole && !hasContent))
         return false;
     if (keepWhole || directive)
@@ -1731,6 +1742,11 @@ void Reindenter::State::MaybeReadInPieces()
             return;
         }
         tryPiecesAt_ = carry_.Size() > SIZE_MAX / 2 ? SIZE_MAX : carry_.Size() * 2;
+        // Tried at the bound, then again as soon as a little more text has come.
+        if (carry_.Size() < decideAnyway_)
+            tryPiecesAt_ = std::min(tryPiecesAt_, decideAnyway_);
+        else
+            tryPiecesAt_ = carry_.Size() + std::min(longLine_, carry_.Size());
         return;
     }
     carry_.DropFront(used);
@@ -2258,6 +2274,7 @@ LineCounts Reindenter::Counts() const { return state_->counts; }
 void Reindenter::SetFlush(std::function<void(std::string_view)> flush) { state_->SetFlush(std::move(flush)); }
 void Reindenter::UseLexed(LexedText *lexed) { state_->UseLexed(lexed); }
 void Reindenter::SetLongLine(size_t bytes) { state_->SetLongLine(bytes); }
+void Reindenter::SetDecideAnyway(size_t bytes) { state_->SetDecideAnyway(bytes); }
 
 std::string Reindent(std::string_view text, const Style &style)
 {

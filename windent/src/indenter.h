@@ -3,8 +3,8 @@
 // leading blanks belong to a literal (a raw string, a string or a comment
 // continued with a backslash) are kept whole.
 // The text may come in pieces of any size; memory stays bounded by a
-// constant, but for a line that may keep the blanks that start it as they
-// are and whose blanks alternate in many runs (see SetLongLine).
+// constant, and by 64 MiB more while a line's start has not come (see
+// SetLongLine and SetDecideAnyway).
 #ifndef WINDENT_INDENTER_H
 #define WINDENT_INDENTER_H
 
@@ -156,9 +156,15 @@ public:
     // Blanks that start it, however many, are held as the column they
     // reach and their runs of tabs and spaces; only a line that may keep
     // them as they are (in a comment or a literal, say) and whose blanks
-    // alternate in more than a few runs is held whole. Small sizes are for
-    // tests.
+    // alternate in more than a few runs holds them until its text comes.
+    // Small sizes are for tests.
     void SetLongLine(size_t bytes);
+    // A line whose start (what decides its column) has not come within
+    // `bytes` (64 MiB unless set) is placed by what has: so that memory
+    // stays bounded whatever the line, at the cost of placing such a line
+    // as if its first tokens were the ones seen by then, or as a blank
+    // line if there were none. Small sizes are for tests.
+    void SetDecideAnyway(size_t bytes);
     // The bytes of an unfinished line held until more of it comes.
     size_t HeldBytes() const;
 
