@@ -68,6 +68,7 @@ std::vector<Case> LongLines()
         {"blanks that start a directive's lines", std::string(n, ' ') + "#define X \\\n" + std::string(n, '\t') +
                                                       "y\n  int z;\n"},
         {"blanks of a blank line after a lone return", "int a;\r" + std::string(n, ' ') + "\nint b;\n"},
+        {"one blank after a lone return", "int a;\r \nint b;\r\t\n"},
         {"blanks in many runs before code", "void f() {\n" + Repeat(" \t", n) + "x;\n}\n"},
         {"blanks before a byte order mark", std::string(n, ' ') + "\xEF\xBB\xBF  #define A\n  int a;\n"},
         {"a line comment continued", "int a; // " + Repeat("comment ", n) + "\\\n continued\n  int b;\n"},

@@ -534,10 +534,10 @@ private:
     // that is held whole where it may keep them.
     struct BlankRun {
         char blank;
-        size_t count;
+        uint64_t count;  // more than a 32-bit size may hold
     };
     static const int kFoldedRuns = 16;
-    size_t foldedBytes_ = 0;  // none: the carried line holds its blanks itself
+    uint64_t foldedBytes_ = 0;  // none: the carried line holds its blanks itself
     int foldedColumns_ = 0;
     BlankRun foldedRuns_[kFoldedRuns] = {};
     int foldedRunCount_ = 0;
@@ -1497,8 +1497,9 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         FeedTokens(rest, StatementColumn(scopes_.back()));
     } else if (!hasContent) {
         // A blank line keeps only its line end, unless that would make a
-        // "\r" that ended the line before and its own "\n" one line end.
-        if (afterLoneReturn_ && end == "\n" && rest.empty())
+        // "\r" that ended the line before and its own "\n" one line end;
+        // one placed before its end has come keeps its blanks in case.
+        if (afterLoneReturn_ && ((end == "\n" && rest.empty()) || kGoesOn))
             keptBlanks_ = true;
         FeedTokens(rest, 0);
     } else if (directiveGoesOn) {
@@ -1813,8 +1814,8 @@ void Reindenter::State::PutFolded()
     static const std::string spaces(4096, ' ');
     for (int i = 0; i < foldedRunCount_; ++i) {
         const std::string &blanks = foldedRuns_[i].blank == '\t' ? tabs : spaces;
-        for (size_t n = foldedRuns_[i].count; n > 0;) {
-            const size_t step = std::min(n, blanks.size());
+        for (uint64_t n = foldedRuns_[i].count; n > 0;) {
+            const size_t step = static_cast<size_t>(std::min<uint64_t>(n, blanks.size()));
             Put(std::string_view(blanks.data(), step), std::string_view());
             n -= step;
         }
