@@ -530,8 +530,9 @@ private:
     // hold and no text has come yet: what decides the line's place is the
     // column they reach, and what it keeps, where it may keep them, is
     // their runs of tabs and of spaces (those of a line that cannot keep
-    // them are not recorded). A line whose blanks run in more runs than
-    // that is held whole where it may keep them.
+    // them are not recorded). Where a line may keep its blanks and they
+    // run in more runs than that, they are held until its text comes (or
+    // the line is placed anyway: decideAnyway_).
     struct BlankRun {
         char blank;
         uint64_t count;  // more than a 32-bit size may hold
