@@ -538,7 +538,7 @@ private:
         uint64_t count;  // more than a 32-bit size may hold
     };
     static const int kFoldedRuns = 16;
-    uint64_t foldedBytes_ = 0;  // none: the carried line holds its blanks itself
+    bool folded_ = false;  // false: the carried line holds its blanks itself
     int foldedColumns_ = 0;
     BlankRun foldedRuns_[kFoldedRuns] = {};
     int foldedRunCount_ = 0;
@@ -555,7 +555,7 @@ private:
     void PutFolded();
     void ClearFold()
     {
-        foldedBytes_ = 0;
+        folded_ = false;
         foldedColumns_ = 0;
         foldedRunCount_ = 0;
         foldedRunsKept_ = true;
@@ -791,7 +791,7 @@ void Reindenter::State::Indent(int columns, std::string_view original, bool coun
     const size_t spaces = static_cast<size_t>(columns);
     if (counted) {
         ++counts.lines;
-        bool same = foldedBytes_ == 0 && original.size() == tabs + spaces;  // folded blanks are never the same
+        bool same = !folded_ && original.size() == tabs + spaces;  // folded blanks are never the same
         if (leadingTabs_ >= 0) {
             same = same && static_cast<size_t>(leadingTabs_) == tabs;
         } else {
@@ -1468,7 +1468,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
             ++blanks;
         was = Columns(whole.substr(0, blanks));
     }
-    if (foldedBytes_ > 0)
+    if (folded_)
         was = Columns(whole.substr(0, blanks), foldedColumns_);  // on from the folded blanks' column
     const std::string_view rest = whole.substr(blanks);
     // Nearly every line's text starts with its content.
@@ -1580,7 +1580,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
     }
     // Of a line that goes on, as much as was read.
     const size_t shown = kGoesOn ? pieceUsed_ : rest.size();
-    if (foldedBytes_ > 0) {
+    if (folded_) {
         if (keptBlanks_)
             PutFolded();
         ClearFold();
@@ -1743,12 +1743,13 @@ void Reindenter::State::MaybeReadInPieces()
             tryPiecesAt_ = longLine_;
             return;
         }
-        tryPiecesAt_ = carry_.Size() > SIZE_MAX / 2 ? SIZE_MAX : carry_.Size() * 2;
-        // Tried at the bound, then again as soon as a little more text has come.
-        if (carry_.Size() < decideAnyway_)
-            tryPiecesAt_ = std::min(tryPiecesAt_, decideAnyway_);
+        // Tried again once doubled, at the bound at the latest, and past it
+        // as soon as a little more text has come.
+        const size_t carried = carry_.Size();
+        if (carried < decideAnyway_)
+            tryPiecesAt_ = std::min(carried > SIZE_MAX / 2 ? SIZE_MAX : carried * 2, decideAnyway_);
         else
-            tryPiecesAt_ = carry_.Size() + std::min(longLine_, carry_.Size());
+            tryPiecesAt_ = carried + std::min(longLine_, carried);
         return;
     }
     carry_.DropFront(used);
@@ -1798,7 +1799,7 @@ bool Reindenter::State::FoldBlankStart()
     }
     if (!kept && MayKeepBlanks())
         return false;  // held whole, then, to come out as they are
-    foldedBytes_ += fold;
+    folded_ = true;
     foldedColumns_ = columns;
     std::copy(runs, runs + count, foldedRuns_);
     foldedRunCount_ = count;

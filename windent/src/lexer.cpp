@@ -253,24 +253,19 @@ inline Tok LongerOperator(char a, char b, char c, size_t *length)
 // their ids: most operators in code are one of them, and a table spares
 // them the many-way jump that the others take.
 struct SingleOperators {
-    Tok of[256];
-    bool alone[256];
+    Tok of[256];  // Tok::Punct for the others
     SingleOperators()
     {
-        for (int c = 0; c < 256; ++c) {
+        for (int c = 0; c < 256; ++c)
             of[c] = Tok::Punct;
-            alone[c] = false;
-        }
         const struct {
             char c;
             Tok id;
         } single[] = {{'{', Tok::LBrace}, {'}', Tok::RBrace}, {'(', Tok::LParen}, {')', Tok::RParen},
                       {'[', Tok::LBracket}, {']', Tok::RBracket}, {';', Tok::Semicolon}, {',', Tok::Comma},
                       {'?', Tok::Question}, {'~', Tok::Tilde}};
-        for (const auto &one : single) {
+        for (const auto &one : single)
             of[static_cast<unsigned char>(one.c)] = one.id;
-            alone[static_cast<unsigned char>(one.c)] = true;
-        }
     }
 };
 const SingleOperators kSingleOperators;
@@ -282,9 +277,9 @@ __attribute__((always_inline))  // once for most punctuators: the call costs mor
 inline Tok Operator(char a, char b, char c, size_t *length)
 {
     *length = 1;
-    const unsigned char u = static_cast<unsigned char>(a);
-    if (kSingleOperators.alone[u])
-        return kSingleOperators.of[u];
+    const Tok single = kSingleOperators.of[static_cast<unsigned char>(a)];
+    if (single != Tok::Punct)
+        return single;
     return LongerOperator(a, b, c, length);
 }
 
