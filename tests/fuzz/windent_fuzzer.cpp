@@ -41,24 +41,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Small pieces, and lines read in pieces from a few hundred bytes on.
     const size_t piece = 1 + data[1] % 7;
-    windent::Reindenter reindenter(style);
-    reindenter.SetLongLine(1 + (data[2] % 8) * 64);
-    std::string pieces;
-    for (size_t at = 0; at < text.size(); at += piece)
-        reindenter.Feed(text.substr(at, piece), &pieces);
-    reindenter.Finish(&pieces);
-    FUZZ_CHECK(pieces == once);
+    const size_t longLine = 1 + (data[2] % 8) * 64;
+    const auto inPieces = [&](size_t decideAnyway) {
+        windent::Reindenter reindenter(style);
+        reindenter.SetLongLine(longLine);
+        if (decideAnyway > 0)
+            reindenter.SetDecideAnyway(decideAnyway);
+        std::string out;
+        for (size_t at = 0; at < text.size(); at += piece)
+            reindenter.Feed(text.substr(at, piece), &out);
+        reindenter.Finish(&out);
+        return out;
+    };
+    FUZZ_CHECK(inPieces(0) == once);
 
     // Lines whose start does not come within a bound are placed by what
     // has: their text must stay all the same.
-    windent::Reindenter bounded(style);
-    bounded.SetLongLine(1 + (data[2] % 8) * 64);
-    bounded.SetDecideAnyway(1 + data[0] % 256 + (data[2] % 8) * 64);
-    std::string placed;
-    for (size_t at = 0; at < text.size(); at += piece)
-        bounded.Feed(text.substr(at, piece), &placed);
-    bounded.Finish(&placed);
-    FUZZ_CHECK(StrippedLines(placed) == StrippedLines(text));
+    FUZZ_CHECK(StrippedLines(inPieces(data[0] % 256 + longLine)) == StrippedLines(text));
 
     const windent::Style inferred = windent::InferStyle(text, true, windent::Style(), 0);
     FUZZ_CHECK(StrippedLines(windent::Reindent(text, inferred)) == StrippedLines(text));

@@ -96,13 +96,22 @@ std::vector<windent::Style> Styles()
     return {windent::Style(), tabs, fixed};
 }
 
-std::string InPieces(std::string_view text, const windent::Style &style, size_t longLine, size_t piece)
+// `text` fed in pieces of `piece` bytes, its lines read in pieces from
+// `longLine` bytes on and placed anyway from `decideAnyway` on (0: when
+// they would be). `held`, when given, gets the most bytes held at once.
+std::string InPieces(std::string_view text, const windent::Style &style, size_t longLine, size_t piece,
+                     size_t decideAnyway = 0, size_t *held = nullptr)
 {
     windent::Reindenter reindenter(style);
     reindenter.SetLongLine(longLine);
+    if (decideAnyway > 0)
+        reindenter.SetDecideAnyway(decideAnyway);
     std::string out;
-    for (size_t at = 0; at < text.size(); at += piece)
+    for (size_t at = 0; at < text.size(); at += piece) {
         reindenter.Feed(text.substr(at, piece), &out);
+        if (held)
+            *held = std::max(*held, reindenter.HeldBytes());
+    }
     reindenter.Finish(&out);
     return out;
 }
@@ -249,18 +258,11 @@ TEST(LongLines, TheirBlanksAreNotHeldBeforeTheirTextComes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        windent::Reindenter reindenter{windent::Style()};
-        std::string out;
-        reindenter.Feed(c.start, &out);
+        const std::string text = c.start + c.blanks + c.text;
         size_t held = 0;
-        for (size_t at = 0; at < c.blanks.size(); at += 65536) {
-            reindenter.Feed(std::string_view(c.blanks).substr(at, 65536), &out);
-            held = std::max(held, reindenter.HeldBytes());
-        }
+        const std::string out = InPieces(text, windent::Style(), 1 << 20, 65536, 0, &held);
         EXPECT_LT(held, size_t(3) << 20);
-        reindenter.Feed(c.text, &out);
-        reindenter.Finish(&out);
-        EXPECT_EQ(out, windent::Reindent(c.start + c.blanks + c.text, windent::Style()));
+        EXPECT_EQ(out, windent::Reindent(text, windent::Style()));
     }
 }
 
@@ -291,17 +293,11 @@ TEST(LongLines, ThoseWhoseStartNeverComesArePlacedByWhatCame)
         ASSERT_NE(windent::Reindent(c.text, windent::Style()), c.expected) << "the bound must matter";
         const bool exact = !c.expected.empty();
         for (size_t piece : {97, 1000}) {  // a line that comes in one piece is there whole
-            windent::Reindenter reindenter{windent::Style()};
-            reindenter.SetLongLine(1024);
-            reindenter.SetDecideAnyway(4096);
-            std::string out;
             size_t held = 0;
-            for (size_t at = 0; at < c.text.size(); at += piece) {
-                reindenter.Feed(std::string_view(c.text).substr(at, piece), &out);
-                held = std::max(held, reindenter.HeldBytes());
-            }
-            reindenter.Finish(&out);
-            EXPECT_TRUE(!exact || out == c.expected) << "pieces of " << piece << ": " << out.substr(0, 40) << " ... " << out.substr(out.size() - std::min<size_t>(out.size(), 30));
+            const std::string out = InPieces(c.text, windent::Style(), 1024, piece, 4096, &held);
+            // The texts' long lines would swamp a message: only their ends show.
+            EXPECT_TRUE(!exact || out == c.expected) << "pieces of " << piece << ": " << out.substr(0, 40) << " ... "
+                                                     << out.substr(out.size() - std::min<size_t>(out.size(), 30));
             EXPECT_TRUE(StrippedLines(out) == StrippedLines(c.text));
             EXPECT_LT(held, 4096 + piece + 1024);
         }
@@ -315,16 +311,9 @@ TEST(LongLines, PlacedByTheirFirstBytesTheyKeepTheirText)
     for (const windent::Style &style : Styles()) {
         for (const Case &c : LongLines()) {
             SCOPED_TRACE(c.name);
-            for (size_t piece : {1, 97, 1000}) {
-                windent::Reindenter reindenter(style);
-                reindenter.SetLongLine(1);
-                reindenter.SetDecideAnyway(1);
-                std::string out;
-                for (size_t at = 0; at < c.text.size(); at += piece)
-                    reindenter.Feed(std::string_view(c.text).substr(at, piece), &out);
-                reindenter.Finish(&out);
-                ASSERT_TRUE(StrippedLines(out) == StrippedLines(c.text)) << "pieces of " << piece;
-            }
+            for (size_t piece : {1, 97, 1000})
+                ASSERT_TRUE(StrippedLines(InPieces(c.text, style, 1, piece, 1)) == StrippedLines(c.text))
+                    << "pieces of " << piece;
         }
     }
 }
