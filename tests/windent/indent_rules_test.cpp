@@ -114,6 +114,10 @@ const Fixture kFixtures[] = {
     {"CommentLinesLeftOfTheFirstLinesTextGoUnderIt",
      "        /* a\n  b\n            c */\n/*\nd\n*/\n",
      "/* a\n   b\n    c */\n/*\nd\n */\n"},
+    // A licence's text often starts at column 0 under "/* Copyright".
+    {"CommentLinesOfACommentThatStaysStayLeftOfItsText",
+     "/* Copyright 2000\nThis is free software.\n  See the licence. */\nint x;\n",
+     "/* Copyright 2000\nThis is free software.\n  See the licence. */\nint x;\n"},
     {"StringAndCharacterLiteralsUntouched",
      "void f() {\nputs(\"{ ( [\");\nchar c = '{';\nchar d = '\\'';\nx();\n}\n",
      "void f() {\n    puts(\"{ ( [\");\n    char c = '{';\n    char d = '\\'';\n    x();\n}\n"},

@@ -20,6 +20,14 @@ struct Case {
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
+std::string Repeated(const std::string &line, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
 const Case kCases[] = {
     {"TabsAndKAndR",
      "static int\nf(int a, int b)\n{\n\tswitch (a) {\n\tcase 1:\n\t\treturn g(a,\n\t\t\t b);\n\t}\n"
@@ -45,6 +53,17 @@ const Case kCases[] = {
     {"ExternCFlatAndIndentedDirectives",
      "extern \"C\" {\nint f(void);\n  #if A\n    #define B 1\n  #endif\n}\nint g(void) {\n    return 1;\n}\n",
      "--indent-width=4\n--extern-c-body=flat\n--preprocessor=kept\n"},
+    // Under a unit of two, the body is in only once the extern "C" body is
+    // too: each is tried with the other.
+    {"GnuHeaderWithAnIndentedExternCBody",
+     "#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n  enum e\n  {\n    A = 1,\n    B = 2\n  };\n\n"
+     "  struct s\n  {\n    int a;\n    int b;\n  };\n\n#ifdef __cplusplus\n}\n#endif\n",
+     "--indent-width=2\n--extern-c-body=indented\n--namespace-body=flat\n"},
+    // Levels of two spaces, each 8 columns a tab, in code so shallow that
+    // one line in twenty starts with a tab.
+    {"GnuTabsOnlyOnTheDeepLines",
+     "int\nf (int a)\n{\n  if (a)\n    {\n      g (a,\n\t b);\n    }\n" + Repeated("  a++;\n", 20) + "}\n",
+     "--indent-width=2\n--tab-width=8\n--tabs\n--gnu-braces=yes\n"},
     {"ContinuationTwoLevels",
      "void f(void) {\n    int x = a +\n            b;\n    g(a,\n            b);\n}\n", "--continuation=8\n--align-parens=no\n"},
     // OpenBSD's style: a call goes on by four columns, a table's items

@@ -1523,9 +1523,11 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         if (star && commentColumn_ >= 0) {
             column = commentColumn_ + CommentStars();
         } else {
-            // Nor does any line start left of the text that follows "/* ".
+            // Nor does any line of a comment that moved start left of the
+            // text that follows "/* "; one that did not move keeps them all
+            // where they are, as a licence's text at column 0 often stands.
             column = std::max(0, was + commentShift_);
-            if (commentText_ >= 0 && column < commentText_)
+            if (commentShift_ != 0 && commentText_ >= 0 && column < commentText_)
                 column = commentText_;
         }
         if (star && commentColumn_ >= 0) {

@@ -230,9 +230,13 @@ void TryUnits(Search &search, const UnitEvidence &e)
     const bool someTabs = e.tabLines * 20 > all;
     const bool someSpaces = e.spaceLines * 20 > all;
     const auto mixed = [](const Unit &u) { return u.tabs && u.tabWidth > 0; };
-    // Whether the lines' tabs and spaces allow the unit.
+    // Whether the lines' tabs and spaces allow the unit. Levels of spaces
+    // with each 8 columns a tab put tabs only on the deeper lines, which
+    // in a text of shallow code may be few.
     const auto allowed = [&](const Unit &u) {
-        return !((u.tabs && !someTabs) || (!u.tabs && !someSpaces && all > 0) || (mixed(u) && !someSpaces));
+        if (mixed(u))
+            return e.tabLines > 0 && someSpaces;
+        return !((u.tabs && !someTabs) || (!u.tabs && !someSpaces && all > 0));
     };
     // A tab a level shows as a delta of 8 columns.
     const auto shown = [&](const Unit &u) { return u.tabs && !mixed(u) ? 8 : u.width; };
@@ -263,11 +267,17 @@ void TryUnits(Search &search, const UnitEvidence &e)
         if (search.Free(kSetTabWidth))
             s.tabWidth = u.tabWidth;
         // Nested namespaces that are not indented look like a wider unit,
-        // and so do GNU braces: each unit is tried with both.
-        // GNU's case labels sit at their braces' column: bit 2 tries both.
-        for (int variant = 0; variant < 8; ++variant) {
+        // an indented extern "C" body like a narrower one, and GNU braces
+        // like either: each unit is tried with each of them flipped (masks
+        // 1, 8 and 2), and, as GNU's case labels sit at their braces'
+        // column, with the case labels too where GNU braces are (mask 4).
+        // A trial that flips what the text never reads (a namespace in C)
+        // was counted already.
+        for (int variant = 0; variant < 16; ++variant) {
             Style v = s;
             if ((variant & 1) && !search.Free(kSetNamespace))
+                continue;
+            if ((variant & 8) && !search.Free(kSetExternC))
                 continue;
             if ((variant & 2) && !search.Free(kSetGnuBraces))
                 continue;
@@ -275,6 +285,8 @@ void TryUnits(Search &search, const UnitEvidence &e)
                 continue;
             if (variant & 1)
                 v.indentNamespace = !v.indentNamespace;
+            if (variant & 8)
+                v.indentExternC = !v.indentExternC;
             if (variant & 2) {
                 v.gnuBraces = !v.gnuBraces;
                 if (search.Free(kSetGnuDataBraces))
