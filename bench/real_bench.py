@@ -274,9 +274,16 @@ def measure_file(tools, corpus, style, files, index, seed, clang_arg):
             return
         counts[name] = right_fraction(lines, lines_of(result), codes)
 
-    score("windent kept", tools.windent(text, []))
+    once = tools.windent(text, [])
+    score("windent kept", once)
     score("windent -w kept", tools.windent(text, given))
-    score("windent repaired", tools.windent(broken, []))
+    repaired = tools.windent(broken, [])
+    score("windent repaired", repaired)
+    # What the editor's user meets running the command twice: the style
+    # found in windent's own output re-indents it the same way.
+    for name, result in (("originals", once), ("repaired", repaired)):
+        if result is not None:
+            counts[f"unstable {name}"] = int(tools.windent(result, []) != result)
     score("windent -w repaired", tools.windent(broken, given))
     score("windent like", tools.windent(stripped, like))
     if tools.has_like:
@@ -445,6 +452,13 @@ def main():
           ["windent" + like_note] + (["windent folder"] if tools.has_like else []) + tools_present[2:])
     if not tools.has_like:
         print("* this windent has no --like; the style's width and tabs were given instead")
+
+    print("\nfiles whose output windent changes when given it again (no options)")
+    print("| style | files | from the originals | from the repaired copies |")
+    print("|---|---:|---:|---:|")
+    for style in styles:
+        count, summed = totals[style]
+        print(f"| {style} | {count} | {summed.get('unstable originals', 0)} | {summed.get('unstable repaired', 0)} |")
 
     print("\nspeed: windent on each style's files joined and repeated to MB and to big MB; GNU indent and"
           " clang-format on the joined files once")
