@@ -300,6 +300,13 @@ const Fixture kFixtures[] = {
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n",
      "void f() {\n    x();\n#ifndef A\n    {\n    int n;\n    g(n);\n    }\n#else\n{\n    int m;\n}\n#endif\n"
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n"},
+    // An else that ends a conditional's code: what follows may stand on
+    // the else's level, as without that code, or be its body; each stays.
+    {"StatementAfterAnElseThatEndsAConditional",
+     "void f(void) {\n#if A\n    if (a)\n        g();\n    else\n#endif\n    while (c) {\n"
+     "        c--;\n    }\n#if B\n    if (b)\n        g();\n    else\n#endif\n        h();\n    i();\n}\n",
+     "void f(void) {\n#if A\n    if (a)\n        g();\n    else\n#endif\n    while (c) {\n"
+     "        c--;\n    }\n#if B\n    if (b)\n        g();\n    else\n#endif\n        h();\n    i();\n}\n"},
     // Code after such a block's brace on its line leaves the block a
     // level in: the line after the brace would otherwise decide it one
     // way at its column in the input and another once re-indented.

@@ -62,6 +62,7 @@ const Case kCases[] = {
     {"ByteOrderMarkBeforeDirective", "\xEF\xBB\xBF#include <stdio.h>\nint main(void) { return 0; }\n", true},
     {"BitFields", "struct s {\n\tunsigned a:1,\n\t\tb:7;\n};\n", true},
     {"Latin1Comment", "/* caf\xE9 */\nint x;\n", true},
+    {"EmptyStringsSideBySide", "struct arg a[] = {\n{\"key\",0,NULL},\n{\"empty\",-1,\"\"\"\"},\n{0}\n};\n", true},
     // Other languages and text.
     {"PythonFunction", "def f(x):\n    if x:\n        return 1\n    return 0\n", false},
     {"PythonModule", "#!/usr/bin/env python3\n\"\"\"Docstring.\"\"\"\nimport os\nx = os.getcwd()\n", false},

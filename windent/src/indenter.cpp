@@ -458,6 +458,7 @@ private:
     int commentText_ = -1;     // of the text after it on its line, if any
     bool firstLine_ = true;
     bool afterConditional_ = false;  // the last line that was not blank began or switched a conditional
+    bool afterEndif_ = false;        // it ended one
     int lineWas_ = 0;      // the column of the line being read, in the input
     int previousEnd_ = 0;  // about where the last code line's text ended, in columns
     // The start of the last code line and where its first tokens begin, for
@@ -1391,6 +1392,7 @@ void Reindenter::State::Preprocessor(std::string_view rest)
 {
     const Directive kind = DirectiveKind(rest);
     afterConditional_ = kind == Directive::If || kind == Directive::Else;
+    afterEndif_ = kind == Directive::Endif;
     switch (kind) {
     case Directive::If:
         if (conditionals_.size() < kMaxConditionals)
@@ -1568,7 +1570,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         }
     } else {
         column = CodeLine(whole, blanks, was);
-        afterConditional_ = false;
+        afterConditional_ = afterEndif_ = false;
     }
     if constexpr (kGoesOn) {
         pieceGoesOn_ = false;
@@ -1995,6 +1997,17 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
         } else if (holds && column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
                    !s.justIntroduced && s.parens == 0 && !s.topLevel && was == s.closeColumn) {
             column = was;  // such a block's brace may stand where its function's does
+        } else if (holds && column > was && afterEndif_ && s.justIntroduced && s.bodyCount > 0 &&
+                   s.previous == Tok::Else) {
+            // "else\n#endif\nswitch (c) {": without the conditional's
+            // code there is no else, and much code puts the statement
+            // after it where the else stands rather than in as its body.
+            const Scope before = s;
+            EndStatement(s);
+            if (Clamp(Column(start)) == was)
+                column = was;
+            else
+                s = before;
         }
     }
     Indent(column, original, true);
@@ -2196,7 +2209,7 @@ bool Reindenter::State::SameState(const State &a, const State &b)
            a.conditionalOverflow_ == b.conditionalOverflow_ &&
            std::memcmp(&a.lexer_, &b.lexer_, sizeof(LexerState)) == 0 && a.commentShift_ == b.commentShift_ &&
            a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.firstLine_ == b.firstLine_ &&
-           a.afterConditional_ == b.afterConditional_ &&
+           a.afterConditional_ == b.afterConditional_ && a.afterEndif_ == b.afterEndif_ &&
            a.afterLoneReturn_ == b.afterLoneReturn_ && a.carry_.Empty() && b.carry_.Empty() &&
            a.lexedLine_ == b.lexedLine_ && a.lexedCursor_ == b.lexedCursor_ && a.alignWaiting_ == b.alignWaiting_ &&
            a.keptBlanks_ == b.keptBlanks_ && a.nextCheckpoint_ == b.nextCheckpoint_ &&

@@ -200,8 +200,13 @@ private:
                 line.directive = true;
             if (c == '`')
                 line.backtick = true;
-            if ((c == '"' || c == '\'') && text_.compare(pos_, 3, std::string(3, c)) == 0) {
-                // Never C (three adjacent literals are written apart), always Python.
+            size_t quotes = 0;
+            while ((c == '"' || c == '\'') && pos_ + quotes < text_.size() && text_[pos_ + quotes] == c)
+                ++quotes;
+            // Four or six double quotes are C's empty strings side by side,
+            // as generated tables have them ("""" for "" "").
+            if (quotes >= 3 && !(c == '"' && quotes % 2 == 0 && quotes <= 6)) {
+                // Never C otherwise (three adjacent literals are written apart), always Python.
                 line.tripleQuote = true;
                 line.code += c;
                 rawClose_ = std::string(3, c);
