@@ -300,6 +300,10 @@ const Fixture kFixtures[] = {
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n",
      "void f() {\n    x();\n#ifndef A\n    {\n    int n;\n    g(n);\n    }\n#else\n{\n    int m;\n}\n#endif\n"
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n"},
+    // A usage message's text at column 0 reads there as it prints.
+    {"StringTextGoingOnAtColumnZero",
+     "void usage(void) {\nfprintf(stderr,\n\"usage: x\\n\"\n\"  -h  help\\n\");\nputs(\"a\"\n  \"b\");\n}\n",
+     "void usage(void) {\n    fprintf(stderr,\n\"usage: x\\n\"\n\"  -h  help\\n\");\n    puts(\"a\"\n        \"b\");\n}\n"},
     // An else that ends a conditional's code: what follows may stand on
     // the else's level, as without that code, or be its body; each stays.
     {"StatementAfterAnElseThatEndsAConditional",

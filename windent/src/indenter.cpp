@@ -863,6 +863,10 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
         (start.t0 == Tok::Literal || start.t0 == Tok::Semicolon ||
          (start.t0 == Tok::Word && start.t1 == Tok::LParen && start.t2 == Tok::Literal)))
         return was;
+    // Text that goes on at column 0 inside a function, a usage message's
+    // say, reads there as it prints.
+    if (was == 0 && start.t0 == Tok::Literal && (s.parens > 0 || s.sawAssign))
+        return was;
     if (was > s.startColumn && was <= std::min(previousEnd_, maxColumn_) && LinedUp(s, was))
         return was;
     const int moved = was + s.startColumn - s.startWas;
