@@ -64,6 +64,10 @@ const Case kCases[] = {
     {"GnuTabsOnlyOnTheDeepLines",
      "int\nf (int a)\n{\n  if (a)\n    {\n      g (a,\n\t b);\n    }\n" + Repeated("  a++;\n", 20) + "}\n",
      "--indent-width=2\n--tab-width=8\n--tabs\n--gnu-braces=yes\n"},
+    // Lua's luac.c.
+    {"OneSpaceALevel",
+     "static void f(const char *m)\n{\n if (*m == '-')\n  g(m);\n else {\n  h(m);\n  i(m);\n }\n exit(1);\n}\n",
+     "--indent-width=1\n--spaces\n"},
     {"ContinuationTwoLevels",
      "void f(void) {\n    int x = a +\n            b;\n    g(a,\n            b);\n}\n", "--continuation=8\n--align-parens=no\n"},
     // OpenBSD's style: a call goes on by four columns, a table's items

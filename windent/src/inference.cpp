@@ -223,9 +223,10 @@ void TryUnits(Search &search, const UnitEvidence &e)
         bool tabs;
         int tabWidth;
     };
-    // Tabs a level; spaces; and a level of spaces with each 8 columns a tab.
+    // Tabs a level; spaces (one a level too, as some of Lua's files have);
+    // and a level of spaces with each 8 columns a tab.
     static const Unit kUnits[] = {{8, true, 0}, {4, true, 0}, {2, false, 0}, {3, false, 0}, {4, false, 0},
-                                  {8, false, 0}, {2, true, 8}, {4, true, 8}};
+                                  {8, false, 0}, {2, true, 8}, {4, true, 8}, {1, false, 0}};
     const size_t all = e.tabLines + e.spaceLines;
     const bool someTabs = e.tabLines * 20 > all;
     const bool someSpaces = e.spaceLines * 20 > all;
