@@ -113,7 +113,14 @@ const Fixture kFixtures[] = {
      "void f() {\n    /* one\n         two\n       three */\n    x();\n    /*\n     * star\n     */\n}\n"},
     {"CommentLinesLeftOfTheFirstLinesTextGoUnderIt",
      "        /* a\n  b\n            c */\n/*\nd\n*/\n",
-     "/* a\n   b\n    c */\n/*\nd\n */\n"},
+     "/* a\n   b\n    c */\n/*\nd\n*/\n"},
+    // A "*" after a line of text is a list's bullet, and so is a "*/"
+    // there: they stay with the text, unless a star's text went on.
+    {"BulletsInACommentWithoutStars",
+     "/*\n    Provided that:\n\n    * it keeps this notice,\n      and the list;\n    * and this one.\n*/\n"
+     "int x;\n        /* a\n   b\n * c\n  */\n",
+     "/*\n    Provided that:\n\n    * it keeps this notice,\n      and the list;\n    * and this one.\n*/\n"
+     "int x;\n/* a\n   b\n   * c\n   */\n"},
     // A licence's text often starts at column 0 under "/* Copyright".
     {"CommentLinesOfACommentThatStaysStayLeftOfItsText",
      "/* Copyright 2000\nThis is free software.\n  See the licence. */\nint x;\n",

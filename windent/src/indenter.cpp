@@ -456,6 +456,12 @@ private:
     int commentShift_ = 0;     // columns that a block comment's inner lines move by
     int commentColumn_ = -1;   // of the "/*" that opened the comment, when known
     int commentText_ = -1;     // of the text after it on its line, if any
+    // The column in the input of the comment's last inner line that was
+    // text, not a star's, or -1, and whether a star's came before it: a
+    // "*" after such a line is a list's bullet, unless that line went on
+    // a star's text right of it.
+    int commentTextWas_ = -1;
+    bool commentStarSeen_ = false;
     bool firstLine_ = true;
     bool afterConditional_ = false;  // the last line that was not blank began or switched a conditional
     bool afterEndif_ = false;        // it ended one
@@ -1525,7 +1531,11 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
     } else if (inComment) {
         // An inner line that starts with a star goes under the star that
         // opened the comment; others move with the comment's first line.
-        const bool star = rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/'));
+        const bool star = rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/')) &&
+                          (commentTextWas_ < 0 || (commentStarSeen_ && commentTextWas_ > was));
+        if (!star)
+            commentTextWas_ = was;
+        commentStarSeen_ = commentStarSeen_ || star;
         if (star && commentColumn_ >= 0) {
             column = commentColumn_ + CommentStars();
         } else {
@@ -1607,6 +1617,8 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         const size_t opener = rest.rfind("/*");
         commentColumn_ = opener == std::string_view::npos ? -1 : Clamp(Columns(rest.substr(0, opener), column));
         commentText_ = -1;
+        commentTextWas_ = -1;
+        commentStarSeen_ = false;
         if (opener != std::string_view::npos) {
             // The stars of "/**" or of a banner are the opener's, not text.
             const size_t stars = rest.find_first_not_of('*', opener + 2);
@@ -1687,6 +1699,8 @@ size_t Reindenter::State::LinePiece(std::string_view piece, std::string_view end
         commentShift_ = longColumn_ - longWas_;
         commentColumn_ = openerColumn_;
         commentText_ = openerScan_ == 0 ? openerText_ : -1;
+        commentTextWas_ = -1;
+        commentStarSeen_ = false;
     }
     Put(piece, end);
     afterLoneReturn_ = end == "\r";
@@ -2212,7 +2226,8 @@ bool Reindenter::State::SameState(const State &a, const State &b)
     return SameBytes(a.scopes_, b.scopes_) && a.overflow_ == b.overflow_ && SameBytes(a.conditionals_, b.conditionals_) &&
            a.conditionalOverflow_ == b.conditionalOverflow_ &&
            std::memcmp(&a.lexer_, &b.lexer_, sizeof(LexerState)) == 0 && a.commentShift_ == b.commentShift_ &&
-           a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.firstLine_ == b.firstLine_ &&
+           a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.commentTextWas_ == b.commentTextWas_ &&
+           a.commentStarSeen_ == b.commentStarSeen_ && a.firstLine_ == b.firstLine_ &&
            a.afterConditional_ == b.afterConditional_ && a.afterEndif_ == b.afterEndif_ &&
            a.afterLoneReturn_ == b.afterLoneReturn_ && a.carry_.Empty() && b.carry_.Empty() &&
            a.lexedLine_ == b.lexedLine_ && a.lexedCursor_ == b.lexedCursor_ && a.alignWaiting_ == b.alignWaiting_ &&
