@@ -307,6 +307,12 @@ const Fixture kFixtures[] = {
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n",
      "void f() {\n    x();\n#ifndef A\n    {\n    int n;\n    g(n);\n    }\n#else\n{\n    int m;\n}\n#endif\n"
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n"},
+    // Code in "#if 0" never counts: what it opens is not open after it.
+    {"WhatIfZeroOpensIsClosedAfterIt",
+     "void f(void) {\n#if 0\n    if (a) {\n#endif\n    if (b) {\n        g();\n    }\n#if 0 /* old */\n    }\n#endif\n}\n"
+     "int x;\n",
+     "void f(void) {\n#if 0\n    if (a) {\n#endif\n    if (b) {\n        g();\n    }\n#if 0 /* old */\n}\n#endif\n}\n"
+     "int x;\n"},
     // A usage message's text at column 0 reads there as it prints.
     {"StringTextGoingOnAtColumnZero",
      "void usage(void) {\nfprintf(stderr,\n\"usage: x\\n\"\n\"  -h  help\\n\");\nputs(\"a\"\n  \"b\");\n}\n",

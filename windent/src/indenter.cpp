@@ -171,6 +171,7 @@ struct Conditional {
     size_t depth;
     size_t overflow;
     Scope top;
+    bool dead;  // the branch so far is "#if 0"'s, whose code never counts
 };
 
 // The first tokens of a line, which decide its column.
@@ -233,6 +234,17 @@ DirectiveName FindDirectiveName(std::string_view rest)
         ++name.end;
     name.after = blanks(name.end);
     return name;
+}
+
+// "#if 0", perhaps with a comment after it.
+bool NeverTaken(std::string_view rest)
+{
+    const DirectiveName name = FindDirectiveName(rest);
+    if (rest.substr(name.begin, name.end - name.begin) != "if" || rest.substr(name.after, 1) != "0")
+        return false;
+    const std::string_view after = rest.substr(name.after + 1);
+    const size_t next = after.find_first_not_of(" \t\r");
+    return next == std::string_view::npos || after.substr(next, 2) == "/*" || after.substr(next, 2) == "//";
 }
 
 Directive DirectiveKind(std::string_view rest)
@@ -334,6 +346,8 @@ private:
     void FeedTokens(std::string_view rest, int column);
     void EndLine();
     void Preprocessor(std::string_view rest);
+    // Back to the nesting that the conditional began with.
+    void RestoreNesting(const Conditional &c);
     class LineTokens;
     // Ends the line, or notes where a piece of it that goes on stopped.
     void LineBreak(const LineTokens &lexer, bool first);
@@ -1406,7 +1420,7 @@ void Reindenter::State::Preprocessor(std::string_view rest)
     switch (kind) {
     case Directive::If:
         if (conditionals_.size() < kMaxConditionals)
-            conditionals_.push_back(Conditional{scopes_.size(), overflow_, scopes_.back()});
+            conditionals_.push_back(Conditional{scopes_.size(), overflow_, scopes_.back(), NeverTaken(rest)});
         else
             ++conditionalOverflow_;
         break;
@@ -1414,25 +1428,34 @@ void Reindenter::State::Preprocessor(std::string_view rest)
         // Each branch starts from the nesting the conditional began with,
         // so that a brace opened in both branches counts once.
         if (conditionalOverflow_ == 0 && !conditionals_.empty()) {
-            const Conditional &c = conditionals_.back();
-            if (scopes_.size() > c.depth)
-                scopes_.resize(c.depth);
-            while (scopes_.size() < c.depth)
-                scopes_.push_back(c.top);
-            scopes_.back() = c.top;
-            alignWaiting_ = true;
-            overflow_ = c.overflow;
+            RestoreNesting(conditionals_.back());
+            conditionals_.back().dead = false;
         }
         break;
     case Directive::Endif:
-        if (conditionalOverflow_ > 0)
+        if (conditionalOverflow_ > 0) {
             --conditionalOverflow_;
-        else if (!conditionals_.empty())
+        } else if (!conditionals_.empty()) {
+            // What "#if 0" opened or closed is not there after it.
+            if (conditionals_.back().dead)
+                RestoreNesting(conditionals_.back());
             conditionals_.pop_back();
+        }
         break;
     case Directive::Other:
         break;
     }
+}
+
+void Reindenter::State::RestoreNesting(const Conditional &c)
+{
+    if (scopes_.size() > c.depth)
+        scopes_.resize(c.depth);
+    while (scopes_.size() < c.depth)
+        scopes_.push_back(c.top);
+    scopes_.back() = c.top;
+    alignWaiting_ = true;
+    overflow_ = c.overflow;
 }
 
 inline void Reindenter::State::Put(std::string_view text, std::string_view end)
