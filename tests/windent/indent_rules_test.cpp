@@ -313,9 +313,11 @@ const Fixture kFixtures[] = {
      "int x;\n",
      "void f(void) {\n#if 0\n    if (a) {\n#endif\n    if (b) {\n        g();\n    }\n#if 0 /* old */\n}\n#endif\n}\n"
      "int x;\n"},
-    // A usage message's text at column 0 reads there as it prints.
+    // A usage message's text at column 0 reads there as it prints, unless
+    // its statement stood there too, as everything does in a text without
+    // indentation.
     {"StringTextGoingOnAtColumnZero",
-     "void usage(void) {\nfprintf(stderr,\n\"usage: x\\n\"\n\"  -h  help\\n\");\nputs(\"a\"\n  \"b\");\n}\n",
+     "void usage(void) {\n  fprintf(stderr,\n\"usage: x\\n\"\n\"  -h  help\\n\");\nputs(\"a\"\n\"b\");\n}\n",
      "void usage(void) {\n    fprintf(stderr,\n\"usage: x\\n\"\n\"  -h  help\\n\");\n    puts(\"a\"\n        \"b\");\n}\n"},
     // An else that ends a conditional's code: what follows may stand on
     // the else's level, as without that code, or be its body; each stays.
