@@ -885,10 +885,10 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
         return was;
     // Text that goes on at column 0 inside a function, a usage message's
     // say, reads there as it prints: from the line after the statement's
-    // first, which stands further in (in a text that stands at column 0
-    // throughout, nothing was placed by hand).
+    // first, which stands further in and stays so (in a text that stands
+    // at column 0 throughout, nothing was placed by hand).
     if (was == 0 && start.t0 == Tok::Literal && (s.parens > 0 || s.sawAssign) && s.startWas > 0 &&
-        (previousColumn_ == 0 || previousColumn_ == s.startColumn))
+        s.startColumn > 0 && (previousColumn_ == 0 || previousColumn_ == s.startColumn))
         return was;
     if (was > s.startColumn && was <= std::min(previousEnd_, maxColumn_) && LinedUp(s, was))
         return was;
