@@ -76,7 +76,7 @@ TEST_F(WindentProgram, FailsWithAMessageThatNamesTheFileAndTheReason)
         {{"in.c", "a", "b"}, 2, "windent: too many files\n"},
         {{"--indent-width", "0", "in.c", "out.c"}, 2,
          "windent: --indent-width must be a number from 1 to 32, not '0'\n"},
-        {{"--case-labels=deep", "in.c", "out.c"}, 2, "windent: --case-labels must be indented or flat, not 'deep'\n"},
+        {{"--case-labels=deep", "in.c", "out.c"}, 2, "windent: --case-labels must be indented, flat or half, not 'deep'\n"},
         {{"--tabs=yes", "in.c", "out.c"}, 2, "windent: option --tabs takes no value\n"},
         {{"--frob", "in.c", "out.c"}, 2, "windent: unknown option --frob\n"},
         {{"--like", "missing.c", "in.c", "out.c"}, 1, "windent: missing.c: cannot read: No such file or directory\n"},
@@ -207,6 +207,12 @@ TEST_F(WindentProgram, PrintsTheStyleAsAProfileThatGivesTheSameResult)
     WriteFile(".windent", style.out);
     const char kBare[] = "namespace m {\nclass B {\npublic:\nint x;\n};\n}\n";
     EXPECT_EQ(Windent({"-", "-"}, kBare).out, "namespace m {\nclass B {\n public:\n  int x;\n};\n}\n");
+
+    // Case labels half a level in, the third value, go through a profile too.
+    WriteFile(".windent", "--indent-width=4\n--case-labels=half\n");
+    EXPECT_NE(Windent({"--print-style", "-"}, "int x;\n").out.find("--case-labels=half\n"), std::string::npos);
+    EXPECT_EQ(Windent({"-", "-"}, "void f() {\nswitch (a) {\ncase 1:\nbreak;\n}\n}\n").out,
+              "void f() {\n    switch (a) {\n      case 1:\n        break;\n    }\n}\n");
 }
 
 std::string FirstLines(const std::string &text, int count)

@@ -204,6 +204,9 @@ const Fixture kFixtures[] = {
      With(&windent::Style::indentExternC, false)},
     {"CaseLabelsAtTheSwitchsLevel", "switch (x) {\n  case 1:\na();\ndefault:\nb();\n}\n",
      "switch (x) {\ncase 1:\n    a();\ndefault:\n    b();\n}\n", With(&windent::Style::indentCase, false)},
+    // lighttpd's, memcached's: labels half a level in, their code a level.
+    {"CaseLabelsHalfALevelIn", "switch (x) {\ncase 1: {\na();\n}\ndefault:\nb();\n}\n",
+     "switch (x) {\n  case 1: {\n    a();\n  }\n  default:\n    b();\n}\n", With(&windent::Style::halfCase, true)},
     {"AccessOffsetInColumns", "class A {\npublic:\nint a;\n  private:\nint b;\n};\n",
      "class A {\n public:\n  int a;\n private:\n  int b;\n};\n", With(&windent::Style::accessOffset, 1, 2)},
     {"ContinuationByAFixedAmount", "int x = a +\nb;\nf(a,\ng(b,\nc));\n",

@@ -64,6 +64,11 @@ const Case kCases[] = {
     {"GnuTabsOnlyOnTheDeepLines",
      "int\nf (int a)\n{\n  if (a)\n    {\n      g (a,\n\t b);\n    }\n" + Repeated("  a++;\n", 20) + "}\n",
      "--indent-width=2\n--tab-width=8\n--tabs\n--gnu-braces=yes\n"},
+    // lighttpd's.
+    {"CaseLabelsHalfALevelIn",
+     "int f(int k) {\n    switch (k) {\n      case 0:\n      case 1:\n        return 2;\n      default:\n        break;\n    }\n"
+     "    return 0;\n}\n",
+     "--indent-width=4\n--case-labels=half\n"},
     // Lua's luac.c.
     {"OneSpaceALevel",
      "static void f(const char *m)\n{\n if (*m == '-')\n  g(m);\n else {\n  h(m);\n  i(m);\n }\n exit(1);\n}\n",

@@ -26,6 +26,7 @@ bool Style::operator==(const Style &o) const
 {
     return indentWidth == o.indentWidth && tabs == o.tabs && tabWidth == o.tabWidth &&
            indentNamespace == o.indentNamespace && indentExternC == o.indentExternC && indentCase == o.indentCase &&
+           halfCase == o.halfCase &&
            accessOffset == o.accessOffset && continuation == o.continuation &&
            alignContinuation == o.alignContinuation &&
            alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
@@ -40,7 +41,7 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldTabWidth) || a.tabWidth == b.tabWidth) &&
            (!(f & kFieldNamespace) || a.indentNamespace == b.indentNamespace) &&
            (!(f & kFieldExternC) || a.indentExternC == b.indentExternC) &&
-           (!(f & kFieldCase) || a.indentCase == b.indentCase) &&
+           (!(f & kFieldCase) || (a.indentCase == b.indentCase && a.halfCase == b.halfCase)) &&
            (!(f & kFieldAccess) || a.accessOffset == b.accessOffset) &&
            (!(f & kFieldContinuation) || a.continuation == b.continuation) &&
            (!(f & kFieldAlign) || a.alignContinuation == b.alignContinuation) &&
@@ -445,6 +446,7 @@ private:
     bool IndentNamespace() const { return Read(kFieldNamespace) && values_.indentNamespace; }
     bool IndentExternC() const { return Read(kFieldExternC) && values_.indentExternC; }
     bool IndentCase() const { return Read(kFieldCase) && values_.indentCase; }
+    bool HalfCase() const { return Read(kFieldCase) && values_.halfCase; }
     int AccessOffset() const { return Read(kFieldAccess) ? values_.accessOffset : 0; }
     int Continuation() const { return Read(kFieldContinuation) ? values_.Continuation() : 0; }
     bool AlignContinuation() const { return Read(kFieldAlign) && values_.alignContinuation; }
@@ -1178,12 +1180,21 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
     child.closeColumn = brace;
     child.alignBase = child.kind == ScopeKind::List && AlignLists();
     if (child.kind == ScopeKind::Switch) {
-        child.labelColumn = Clamp(brace + (IndentCase() ? unit_ : 0));
-        child.base = Clamp(child.labelColumn + unit_);
+        if (HalfCase()) {
+            child.labelColumn = Clamp(brace + unit_ / 2);
+            child.base = Clamp(brace + unit_);
+        } else {
+            child.labelColumn = Clamp(brace + (IndentCase() ? unit_ : 0));
+            child.base = Clamp(child.labelColumn + unit_);
+        }
     } else {
         int body = indentBody ? unit_ : 0;
         if (child.kind == ScopeKind::List && s.kind != ScopeKind::List && ListContinuation())
             body = Continuation();
+        // A case's block whose labels stand half a level in has its code
+        // where the case's own code goes, a level into the switch.
+        if (child.kind == ScopeKind::Code && s.kind == ScopeKind::Switch && brace == s.labelColumn && HalfCase())
+            body = unit_ - unit_ / 2;
         child.base = Clamp(brace + body);
     }
     if (!s.inStatement && !child.isBodyBlock && child.kind == ScopeKind::Code && afterConditional_ && !s.topLevel)

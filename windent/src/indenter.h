@@ -26,6 +26,7 @@ struct Style {
     bool indentNamespace = false;  // a namespace's body one level in
     bool indentExternC = false;    // an extern "C" block's body one level in
     bool indentCase = false;       // case labels one level into their switch
+    bool halfCase = false;         // or half a level, their statements a whole one (lighttpd)
     int accessOffset = 0;          // public: and the like, columns from the class's own
     int continuation = 0;          // columns a continuation line goes in; 0: one level
     bool alignContinuation = true;   // under what follows the open parenthesis, when on its line

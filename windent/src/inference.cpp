@@ -343,6 +343,12 @@ void TryDimensions(Search &search)
     TryChoice(search, &Style::indentNamespace, kSetNamespace);
     TryChoice(search, &Style::indentExternC, kSetExternC);
     TryChoice(search, &Style::indentCase, kSetCase);
+    if (search.Free(kSetCase)) {
+        Style s = search.Best();
+        s.indentCase = false;
+        s.halfCase = !s.halfCase;
+        search.Try(s);
+    }
     TryChoice(search, &Style::keepPreprocessor, kSetPreprocessor);
     TryChoice(search, &Style::functionNameFlat, kSetFunctionName);
     TryChoice(search, &Style::gnuBraces, kSetGnuBraces);

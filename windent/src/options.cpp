@@ -29,9 +29,10 @@ const char kUsage[] =
     "      --namespace-body=indented|flat\n"
     "      --extern-c-body=indented|flat\n"
     "                            a namespace's or an extern \"C\" block's body\n"
-    "      --case-labels=indented|flat\n"
-    "                            case labels a level into their switch or at\n"
-    "                            its level\n"
+    "      --case-labels=indented|flat|half\n"
+    "                            case labels a level into their switch, at\n"
+    "                            its level, or half a level in with their\n"
+    "                            statements a level in\n"
     "      --access-offset=N     columns of public: and the like from their\n"
     "                            class's, -32 to 32\n"
     "      --continuation=N      columns a continued line goes in, 0 to 32;\n"
@@ -199,10 +200,19 @@ bool ApplyOptions(const std::vector<std::string> &args, bool allowFiles, Options
             known = true;
             if (!takeValue("a value"))
                 return false;
-            if (value != c.yes && value != c.no) {
-                *error = std::string(c.name) + " must be " + c.yes + " or " + c.no + ", not '" + value + "'";
+            // Case labels may also stand half a level in: flat, as far as
+            // the other field goes.
+            const bool caseLabels = c.field == &Style::indentCase;
+            const bool half = caseLabels && value == "half";
+            if (!half && value != c.yes && value != c.no) {
+                *error = std::string(c.name) + " must be " + c.yes + (caseLabels ? ", " : " or ") + c.no +
+                         (caseLabels ? " or half" : "") + ", not '" + value + "'";
                 return false;
             }
+            if (caseLabels)
+                options->style.halfCase = half;
+            if (half)
+                value = c.no;
             options->style.*c.field = value == c.yes;
             options->set |= c.bit;
         }
@@ -265,8 +275,10 @@ std::string DescribeStyle(const Style &style)
     for (const Amount &a : kAmounts)
         text += std::string(a.name) + "=" + std::to_string(style.*a.field) + "\n";
     text += style.tabs ? "--tabs\n" : "--spaces\n";
-    for (const Choice &c : kChoices)
-        text += std::string(c.name) + "=" + (style.*c.field ? c.yes : c.no) + "\n";
+    for (const Choice &c : kChoices) {
+        const bool half = c.field == &Style::indentCase && style.halfCase;
+        text += std::string(c.name) + "=" + (half ? "half" : style.*c.field ? c.yes : c.no) + "\n";
+    }
     return text;
 }
 
