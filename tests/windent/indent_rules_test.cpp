@@ -316,6 +316,10 @@ const Fixture kFixtures[] = {
      "int x;\n",
      "void f(void) {\n#if 0\n    if (a) {\n#endif\n    if (b) {\n        g();\n    }\n#if 0 /* old */\n}\n#endif\n}\n"
      "int x;\n"},
+    // fdlibm's tables of constants: each declarator on the declaration's level.
+    {"DeclaratorsWithTheirValuesAtTheDeclarationsLevel",
+     "static const float\ninvsqrtpi = 5.64e-01, /* 0x3f106ebb */\ntpi       = 6.36e-01; /* 0x3f22f983 */\nint x;\n",
+     "static const float\ninvsqrtpi = 5.64e-01, /* 0x3f106ebb */\ntpi       = 6.36e-01; /* 0x3f22f983 */\nint x;\n"},
     // A usage message's text at column 0 reads there as it prints, unless
     // its statement stood there too, as everything does in a text without
     // indentation.

@@ -885,6 +885,11 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
         (start.t0 == Tok::Literal || start.t0 == Tok::Semicolon ||
          (start.t0 == Tok::Word && start.t1 == Tok::LParen && start.t2 == Tok::Literal)))
         return was;
+    // So may the next declarator of a list of them with their values
+    // ("static const float\na = 1.0,\nb = 2.0;", as fdlibm has them).
+    if (was == s.startColumn && s.topLevel && s.sawAssign && s.parens == 0 && s.previous == Tok::Comma &&
+        start.t0 == Tok::Word && start.t1 == Tok::Assign)
+        return was;
     // Text that goes on at column 0 inside a function, a usage message's
     // say, reads there as it prints: from the line after the statement's
     // first, which stands further in and stays so (in a text that stands
