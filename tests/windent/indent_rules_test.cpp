@@ -316,6 +316,13 @@ const Fixture kFixtures[] = {
      "int x;\n",
      "void f(void) {\n#if 0\n    if (a) {\n#endif\n    if (b) {\n        g();\n    }\n#if 0 /* old */\n}\n#endif\n}\n"
      "int x;\n"},
+    // Old-style parameter declarations stay where the first of them
+    // stands: five columns in (bash) or at column 0 (screen).
+    {"OldStyleParameterDeclarationsStayTogether",
+     "char *\nfind (name, n)\n     char *name;\n     int n;\n{\nreturn 0;\n}\nstatic void\nput (buf)\nchar *buf;\n"
+     "{\nx();\n}\n",
+     "char *\nfind (name, n)\n     char *name;\n     int n;\n{\n    return 0;\n}\nstatic void\nput (buf)\nchar *buf;\n"
+     "{\n    x();\n}\n"},
     // fdlibm's tables of constants: each declarator on the declaration's level.
     {"DeclaratorsWithTheirValuesAtTheDeclarationsLevel",
      "static const float\ninvsqrtpi = 5.64e-01, /* 0x3f106ebb */\ntpi       = 6.36e-01; /* 0x3f22f983 */\nint x;\n",

@@ -376,6 +376,7 @@ private:
     int KeptContinuation(const Scope &s, const LineStart &start, int was) const;
     bool CommentedOutCode(std::string_view rest, int was, int column) const;
     bool CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const;
+    bool OldStyleHeadBefore() const;
     static bool GotoLabel(const Scope &s, const LineStart &start);
     bool GotoLabelKept(const Scope &s, const LineStart &start, int was) const;
 
@@ -481,6 +482,9 @@ private:
     bool firstLine_ = true;
     bool afterConditional_ = false;  // the last line that was not blank began or switched a conditional
     bool afterEndif_ = false;        // it ended one
+    // The column of old-style parameter declarations ("f (a)\n     int a;")
+    // that stayed where they stand, while more of them may come, or -1.
+    int oldStyleColumn_ = -1;
     int lineWas_ = 0;      // the column of the line being read, in the input
     int previousEnd_ = 0;  // about where the last code line's text ended, in columns
     // The start of the last code line and where its first tokens begin, for
@@ -2001,6 +2005,26 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
     previousTokens_ = i;
 }
 
+// Whether the line before was a function's head whose parameters have
+// no types, "find (name, n)", as old-style definitions declare them after
+// it, whole in what was kept of it.
+bool Reindenter::State::OldStyleHeadBefore() const
+{
+    const size_t n = previousTokens_;
+    if (n < 4 || n >= kPreviousTokens || previousEnd_ - previousColumn_ >= static_cast<int>(kPreviousBytes) ||
+        previousIds_[n - 1] != Tok::RParen)
+        return false;
+    size_t open = 0;
+    while (open < n && (IsWord(previousIds_[open]) || previousIds_[open] == Tok::Star))
+        ++open;  // the return type and the name
+    if (open == 0 || open + 2 >= n || previousIds_[open] != Tok::LParen || previousIds_[open - 1] != Tok::Word)
+        return false;
+    for (size_t i = open + 1; i + 1 < n; ++i)
+        if (previousIds_[i] != ((i - open) % 2 == 1 ? Tok::Word : Tok::Comma))
+            return false;
+    return (n - open) % 2 == 1;
+}
+
 int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
 {
     const std::string_view rest = whole.substr(blanks);
@@ -2045,7 +2069,20 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
         // A line keeps its place only where the output can hold it: one
         // moved back to the deepest column would not keep it again.
         const bool holds = was <= maxColumn_;
-        if (column != was && s.inStatement) {
+        // Old-style parameter declarations stay where the first of them
+        // stands, near its function's head (bash has them 5 columns in,
+        // screen at column 0), until the function's brace.
+        const bool oldStyleFirst = s.topLevel && s.inStatement && s.parens == 0 && was <= 8 && !start.empty &&
+                                   start.t0 != Tok::LBrace && OldStyleHeadBefore();
+        const bool oldStyleNext = oldStyleColumn_ >= 0 && s.topLevel && !s.inStatement && was == oldStyleColumn_ &&
+                                  !start.empty && start.t0 != Tok::LBrace && start.t0 != Tok::RBrace;
+        if (oldStyleFirst || oldStyleNext)
+            oldStyleColumn_ = was;
+        else if (!start.empty)
+            oldStyleColumn_ = -1;
+        if (holds && column != was && (oldStyleFirst || oldStyleNext)) {
+            column = was;
+        } else if (column != was && s.inStatement) {
             const int kept = KeptContinuation(s, start, was);
             if (kept >= 0)
                 column = kept;
@@ -2070,7 +2107,12 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
                 s = before;
         }
     }
-    Indent(column, original, true);
+    // A word on the line after a function's head at file level may begin
+    // an old-style parameter declaration, whose column is a convention of
+    // its own: no evidence of how far continued lines go in.
+    const bool mayDeclareParameters = !values_.keepContinued && s.topLevel && s.inStatement && s.parens == 0 &&
+                                      s.previous == Tok::RParen && !start.empty && IsWord(start.t0);
+    Indent(column, original, !mayDeclareParameters);
     if (values_.keepContinued)
         RememberLine(rest, column, batch, got, BeginsAnItem(s));
     bool first = true;
@@ -2271,6 +2313,7 @@ bool Reindenter::State::SameState(const State &a, const State &b)
            a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.commentTextWas_ == b.commentTextWas_ &&
            a.commentStarSeen_ == b.commentStarSeen_ && a.firstLine_ == b.firstLine_ &&
            a.afterConditional_ == b.afterConditional_ && a.afterEndif_ == b.afterEndif_ &&
+           a.oldStyleColumn_ == b.oldStyleColumn_ &&
            a.afterLoneReturn_ == b.afterLoneReturn_ && a.carry_.Empty() && b.carry_.Empty() &&
            a.lexedLine_ == b.lexedLine_ && a.lexedCursor_ == b.lexedCursor_ && a.alignWaiting_ == b.alignWaiting_ &&
            a.keptBlanks_ == b.keptBlanks_ && a.nextCheckpoint_ == b.nextCheckpoint_ &&
