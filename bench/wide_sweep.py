@@ -16,6 +16,7 @@ out.
 import argparse
 import concurrent.futures
 import os
+import re
 import subprocess
 import sys
 
@@ -38,8 +39,13 @@ def sources(tree):
     return found
 
 
+def lines_of(data):
+    """Lines as windent reads them: a lone "\r" ends one too."""
+    return re.split(rb"\r\n|\r|\n", data)
+
+
 def stripped(data):
-    return [line.lstrip(b" \t") for line in data.split(b"\n")]
+    return [line.lstrip(b" \t") for line in lines_of(data)]
 
 
 def measure(windent, path):
@@ -54,8 +60,8 @@ def measure(windent, path):
         return "failed", 0, 0
     if stripped(once.stdout) != stripped(data):
         return "content", 0, 0
-    before = data.split(b"\n")
-    after = once.stdout.split(b"\n")
+    before = lines_of(data)
+    after = lines_of(once.stdout)
     lines = [k for k, line in enumerate(before) if line.strip()]
     changed = sum(1 for k in lines if before[k] != after[k])
     again = subprocess.run([windent, "-", "-"], input=once.stdout, capture_output=True)

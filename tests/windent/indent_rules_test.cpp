@@ -323,6 +323,14 @@ const Fixture kFixtures[] = {
      "{\nx();\n}\n",
      "char *\nfind (name, n)\n     char *name;\n     int n;\n{\n    return 0;\n}\nstatic void\nput (buf)\nchar *buf;\n"
      "{\n    x();\n}\n"},
+    // A file-level table's rows at its brace's column, as generated tables
+    // have them (c-ares, redis), in a text that is indented elsewhere; in
+    // one that is not, they are placed.
+    {"TableRowsAtTheirBracesColumn",
+     "int f(void) {\n    return 0;\n}\nstatic const struct s t[] = {\n{\"a\", 1},\n{\"b\", 2},\n};\nint u =\n{\n1\n};\n",
+     "int f(void) {\n    return 0;\n}\nstatic const struct s t[] = {\n{\"a\", 1},\n{\"b\", 2},\n};\nint u =\n{\n1\n};\n"},
+    {"TableRowsPlacedInATextWithoutIndentation", "int f(void) {\nreturn 0;\n}\nint t[] = {\n1,\n2,\n};\n",
+     "int f(void) {\n    return 0;\n}\nint t[] = {\n    1,\n    2,\n};\n"},
     // fdlibm's tables of constants: each declarator on the declaration's level.
     {"DeclaratorsWithTheirValuesAtTheDeclarationsLevel",
      "static const float\ninvsqrtpi = 5.64e-01, /* 0x3f106ebb */\ntpi       = 6.36e-01; /* 0x3f22f983 */\nint x;\n",

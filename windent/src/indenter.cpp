@@ -119,6 +119,9 @@ struct Scope {
     bool isBodyBlock = false;
     Body ownerBody;
     bool endsParentStatement = true;
+    // A braced list that a declaration at file level opened, where its
+    // brace stays: the brace's column, which its rows may keep; else -1.
+    int flushColumn = -1;
 
     int parens = 0;
     // Where the lines inside each open parenthesis go is worked out when
@@ -482,6 +485,11 @@ private:
     bool firstLine_ = true;
     bool afterConditional_ = false;  // the last line that was not blank began or switched a conditional
     bool afterEndif_ = false;        // it ended one
+    // Some code line so far stood further in than column 0 and stays so:
+    // the text was indented, and a line at column 0 may have been put there
+    // by hand. What stays, stays on the next run, so that run decides the
+    // same.
+    bool indentedSoFar_ = false;
     // The column of old-style parameter declarations ("f (a)\n     int a;")
     // that stayed where they stand, while more of them may come, or -1.
     int oldStyleColumn_ = -1;
@@ -1170,6 +1178,9 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
             initialiser) {
             child.kind = ScopeKind::List;
             child.endsParentStatement = false;
+            if (values_.keepContinued && s.topLevel && s.parens == 0 && p == Tok::Assign &&
+                (firstOnLine ? lineColumn == lineWas_ : s.startColumn == s.startWas))
+                child.flushColumn = firstOnLine ? lineColumn : s.startColumn;
         } else if (s.sawClassKey && !s.sawTopParen && !s.sawAssign && s.parens == 0) {
             child.kind = ScopeKind::Class;
             child.endsParentStatement = false;
@@ -2080,7 +2091,14 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
             oldStyleColumn_ = was;
         else if (!start.empty)
             oldStyleColumn_ = -1;
-        if (holds && column != was && (oldStyleFirst || oldStyleNext)) {
+        // A table's rows at file level may stand at its brace's column, at
+        // column 0 most often, as generated tables have them: from its first
+        // row on, while they all do.
+        const bool flushRow = indentedSoFar_ && s.kind == ScopeKind::List && s.flushColumn >= 0 &&
+                              was == s.flushColumn && !start.empty && start.t0 != Tok::RBrace;
+        if (s.kind == ScopeKind::List && !flushRow && !start.empty && start.t0 != Tok::RBrace)
+            s.flushColumn = -1;
+        if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow)) {
             column = was;
         } else if (column != was && s.inStatement) {
             const int kept = KeptContinuation(s, start, was);
@@ -2113,6 +2131,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
     const bool mayDeclareParameters = !values_.keepContinued && s.topLevel && s.inStatement && s.parens == 0 &&
                                       s.previous == Tok::RParen && !start.empty && IsWord(start.t0);
     Indent(column, original, !mayDeclareParameters);
+    indentedSoFar_ = indentedSoFar_ || (was > 0 && column == was);
     if (values_.keepContinued)
         RememberLine(rest, column, batch, got, BeginsAnItem(s));
     bool first = true;
@@ -2313,7 +2332,7 @@ bool Reindenter::State::SameState(const State &a, const State &b)
            a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.commentTextWas_ == b.commentTextWas_ &&
            a.commentStarSeen_ == b.commentStarSeen_ && a.firstLine_ == b.firstLine_ &&
            a.afterConditional_ == b.afterConditional_ && a.afterEndif_ == b.afterEndif_ &&
-           a.oldStyleColumn_ == b.oldStyleColumn_ &&
+           a.oldStyleColumn_ == b.oldStyleColumn_ && a.indentedSoFar_ == b.indentedSoFar_ &&
            a.afterLoneReturn_ == b.afterLoneReturn_ && a.carry_.Empty() && b.carry_.Empty() &&
            a.lexedLine_ == b.lexedLine_ && a.lexedCursor_ == b.lexedCursor_ && a.alignWaiting_ == b.alignWaiting_ &&
            a.keptBlanks_ == b.keptBlanks_ && a.nextCheckpoint_ == b.nextCheckpoint_ &&
