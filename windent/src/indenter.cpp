@@ -482,6 +482,15 @@ private:
     // a star's text right of it.
     int commentTextWas_ = -1;
     bool commentStarSeen_ = false;
+    // A block comment begins that its first line left open.
+    void OpenComment(int shift, int column, int text)
+    {
+        commentShift_ = shift;
+        commentColumn_ = column;
+        commentText_ = text;
+        commentTextWas_ = -1;
+        commentStarSeen_ = false;
+    }
     bool firstLine_ = true;
     bool afterConditional_ = false;  // the last line that was not blank began or switched a conditional
     bool afterEndif_ = false;        // it ended one
@@ -1180,7 +1189,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
             child.endsParentStatement = false;
             if (values_.keepContinued && s.topLevel && s.parens == 0 && p == Tok::Assign &&
                 (firstOnLine ? lineColumn == lineWas_ : s.startColumn == s.startWas))
-                child.flushColumn = firstOnLine ? lineColumn : s.startColumn;
+                child.flushColumn = brace;
         } else if (s.sawClassKey && !s.sawTopParen && !s.sawAssign && s.parens == 0) {
             child.kind = ScopeKind::Class;
             child.endsParentStatement = false;
@@ -1670,19 +1679,17 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
     }
     if (!inComment && lexer_.mode == Mode::BlockComment) {
         // The comment's inner lines move as far as its first line did.
-        commentShift_ = column - was;
         const size_t opener = rest.rfind("/*");
-        commentColumn_ = opener == std::string_view::npos ? -1 : Clamp(Columns(rest.substr(0, opener), column));
-        commentText_ = -1;
-        commentTextWas_ = -1;
-        commentStarSeen_ = false;
+        int text = -1;
         if (opener != std::string_view::npos) {
             // The stars of "/**" or of a banner are the opener's, not text.
             const size_t stars = rest.find_first_not_of('*', opener + 2);
             const size_t after = stars == std::string_view::npos ? stars : rest.find_first_not_of(" \t", stars);
             if (after != std::string_view::npos && rest[after] != '\r')
-                commentText_ = Clamp(Columns(rest.substr(0, after), column));
+                text = Clamp(Columns(rest.substr(0, after), column));
         }
+        OpenComment(column - was,
+                    opener == std::string_view::npos ? -1 : Clamp(Columns(rest.substr(0, opener), column)), text);
     }
     afterLoneReturn_ = end == "\r";
     return text.size();
@@ -1753,11 +1760,7 @@ size_t Reindenter::State::LinePiece(std::string_view piece, std::string_view end
     EndLine();
     FollowOpeners(piece, piece.size());
     if (!longInComment_ && lexer_.mode == Mode::BlockComment) {
-        commentShift_ = longColumn_ - longWas_;
-        commentColumn_ = openerColumn_;
-        commentText_ = openerScan_ == 0 ? openerText_ : -1;
-        commentTextWas_ = -1;
-        commentStarSeen_ = false;
+        OpenComment(longColumn_ - longWas_, openerColumn_, openerScan_ == 0 ? openerText_ : -1);
     }
     Put(piece, end);
     afterLoneReturn_ = end == "\r";
@@ -2094,9 +2097,9 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
         // A table's rows at file level may stand at its brace's column, at
         // column 0 most often, as generated tables have them: from its first
         // row on, while they all do.
-        const bool flushRow = indentedSoFar_ && s.kind == ScopeKind::List && s.flushColumn >= 0 &&
-                              was == s.flushColumn && !start.empty && start.t0 != Tok::RBrace;
-        if (s.kind == ScopeKind::List && !flushRow && !start.empty && start.t0 != Tok::RBrace)
+        const bool row = s.kind == ScopeKind::List && !start.empty && start.t0 != Tok::RBrace;
+        const bool flushRow = row && indentedSoFar_ && s.flushColumn >= 0 && was == s.flushColumn;
+        if (row && !flushRow)
             s.flushColumn = -1;
         if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow)) {
             column = was;

@@ -98,19 +98,22 @@ bool Number(const std::string &value, int low, int high, int *out)
     return true;
 }
 
-// A setting that takes one of two words.
+// A setting that takes one of two words, or a third that sets a field
+// of its own (with `field` as for `no`).
 struct Choice {
     const char *name;
     const char *yes;
     const char *no;
     bool Style::*field;
     unsigned bit;
+    const char *third = nullptr;
+    bool Style::*thirdField = nullptr;
 };
 
 const Choice kChoices[] = {
     {"--namespace-body", "indented", "flat", &Style::indentNamespace, kSetNamespace},
     {"--extern-c-body", "indented", "flat", &Style::indentExternC, kSetExternC},
-    {"--case-labels", "indented", "flat", &Style::indentCase, kSetCase},
+    {"--case-labels", "indented", "flat", &Style::indentCase, kSetCase, "half", &Style::halfCase},
     {"--align-parens", "yes", "no", &Style::alignContinuation, kSetAlign},
     {"--align-declarations", "yes", "no", &Style::alignDeclarations, kSetAlignDeclarations},
     {"--align-lists", "yes", "no", &Style::alignLists, kSetAlignLists},
@@ -200,19 +203,14 @@ bool ApplyOptions(const std::vector<std::string> &args, bool allowFiles, Options
             known = true;
             if (!takeValue("a value"))
                 return false;
-            // Case labels may also stand half a level in: flat, as far as
-            // the other field goes.
-            const bool caseLabels = c.field == &Style::indentCase;
-            const bool half = caseLabels && value == "half";
-            if (!half && value != c.yes && value != c.no) {
-                *error = std::string(c.name) + " must be " + c.yes + (caseLabels ? ", " : " or ") + c.no +
-                         (caseLabels ? " or half" : "") + ", not '" + value + "'";
+            const bool third = c.third && value == c.third;
+            if (!third && value != c.yes && value != c.no) {
+                *error = std::string(c.name) + " must be " + c.yes + (c.third ? ", " : " or ") + c.no +
+                         (c.third ? std::string(" or ") + c.third : std::string()) + ", not '" + value + "'";
                 return false;
             }
-            if (caseLabels)
-                options->style.halfCase = half;
-            if (half)
-                value = c.no;
+            if (c.thirdField)
+                options->style.*c.thirdField = third;
             options->style.*c.field = value == c.yes;
             options->set |= c.bit;
         }
@@ -276,8 +274,8 @@ std::string DescribeStyle(const Style &style)
         text += std::string(a.name) + "=" + std::to_string(style.*a.field) + "\n";
     text += style.tabs ? "--tabs\n" : "--spaces\n";
     for (const Choice &c : kChoices) {
-        const bool half = c.field == &Style::indentCase && style.halfCase;
-        text += std::string(c.name) + "=" + (half ? "half" : style.*c.field ? c.yes : c.no) + "\n";
+        const bool third = c.thirdField && style.*c.thirdField;
+        text += std::string(c.name) + "=" + (third ? c.third : style.*c.field ? c.yes : c.no) + "\n";
     }
     return text;
 }
