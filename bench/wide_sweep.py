@@ -51,8 +51,11 @@ def stripped(data):
 def measure(windent, path):
     """(status, lines, changed) for one file; status is "ok", "refused",
     "unstable", "content" or "failed"."""
-    with open(path, "rb") as f:
-        data = f.read()
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return "unreadable", 0, 0
     once = subprocess.run([windent, "-", "-"], input=data, capture_output=True)
     if once.returncode == NOT_C:
         return "refused", 0, 0
@@ -98,6 +101,9 @@ def main():
         trees += fetch([p for p in args.packages.split(",") if p], args.cache)
     if not trees:
         parser.error("no folder to sweep: give some, or --packages")
+    missing = [t for t in trees if not os.path.isdir(t)]
+    if missing:
+        parser.error("not a folder: " + ", ".join(missing))
     if not os.access(args.windent, os.X_OK):
         parser.error(f"{args.windent} is missing: build it with cmake --preset release && "
                      "cmake --build --preset release")
@@ -115,10 +121,11 @@ def main():
             refused = [p for p, r in zip(paths, results) if r[0] == "refused"]
             unstable = [p for p, r in zip(paths, results) if r[0] == "unstable"]
             for p, r in zip(paths, results):
-                if r[0] in ("content", "failed"):
+                if r[0] in ("content", "failed", "unreadable"):
                     bad += 1
-                    print(f"wide_sweep: {p}: " + ("a byte other than leading blanks changed" if r[0] == "content"
-                                                  else "windent failed"), file=sys.stderr)
+                    why = {"content": "a byte other than leading blanks changed", "failed": "windent failed",
+                           "unreadable": "cannot be read"}[r[0]]
+                    print(f"wide_sweep: {p}: {why}", file=sys.stderr)
             share = f"{100.0 * changed / lines:.1f}" if lines else "-"
             print(f"| {os.path.basename(os.path.normpath(tree))} | {files} | {lines} | {share} | "
                   f"{len(refused)} | {len(unstable)} |")
@@ -135,4 +142,8 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except KeyboardInterrupt:
+        print("wide_sweep: interrupted", file=sys.stderr)
+        sys.exit(130)
