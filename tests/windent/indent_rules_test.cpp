@@ -316,6 +316,16 @@ const Fixture kFixtures[] = {
      "int x;\n",
      "void f(void) {\n#if 0\n    if (a) {\n#endif\n    if (b) {\n        g();\n    }\n#if 0 /* old */\n}\n#endif\n}\n"
      "int x;\n"},
+    // A comment alone on its line at the column of the comment that ended
+    // the line before goes on with it, moved as far as that line was;
+    // one at another column goes to its level.
+    {"CommentUnderTheCommentThatEndedTheLineBefore",
+     "void f(void)\n{\n    x = 1;      // set x\n                // because\n  y = 2;        /* y */\n"
+     "                /* too */\n    z = 3;  // z\n          // not under it\n}\n#define A 1     // one\n"
+     "                // more\n",
+     "void f(void)\n{\n    x = 1;      // set x\n                // because\n    y = 2;        /* y */\n"
+     "                  /* too */\n    z = 3;  // z\n    // not under it\n}\n#define A 1     // one\n"
+     "                // more\n"},
     // Old-style parameter declarations stay where the first of them
     // stands: five columns in (bash) or at column 0 (screen).
     {"OldStyleParameterDeclarationsStayTogether",

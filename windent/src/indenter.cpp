@@ -346,8 +346,15 @@ private:
     void EndLongLine();
     void Put(std::string_view text, std::string_view end);
     // Returns the line's column; `was` is where its text begins in the input.
-    int CodeLine(std::string_view whole, size_t blanks, int was);
-    void FeedTokens(std::string_view rest, int column);
+    // Where a comment that ends a line begins, in the input and in the
+    // output, or -1.
+    struct TrailingComment {
+        int was = -1;
+        int now = -1;
+    };
+    int CodeLine(std::string_view whole, size_t blanks, int was, const TrailingComment &before);
+    size_t FeedTokens(std::string_view rest, int column);
+    void NoteTrailingComment(std::string_view rest, size_t at, int was, int column);
     void EndLine();
     void Preprocessor(std::string_view rest);
     // Back to the nesting that the conditional began with.
@@ -502,6 +509,9 @@ private:
     // The column of old-style parameter declarations ("f (a)\n     int a;")
     // that stayed where they stand, while more of them may come, or -1.
     int oldStyleColumn_ = -1;
+    // The comment that ended the line before: one alone on the next line
+    // at its column goes on with it ("x = 1;\t// why\n\t\t// and why not").
+    TrailingComment trailing_;
     int lineWas_ = 0;      // the column of the line being read, in the input
     int previousEnd_ = 0;  // about where the last code line's text ended, in columns
     // The start of the last code line and where its first tokens begin, for
@@ -728,6 +738,7 @@ public:
     }
     size_t Consumed() const { return lexer_.Consumed(); }
     bool SeenAnything() const { return lexer_.SeenAnything(); }
+    size_t TrailingComment() const { return lexer_.TrailingComment(); }
 
     size_t Next(Token *out, size_t max)
     {
@@ -1434,7 +1445,7 @@ inline void Reindenter::State::LineBreak(const LineTokens &lexer, bool first)
     pieceSeen_ = lexer.SeenAnything();
 }
 
-void Reindenter::State::FeedTokens(std::string_view rest, int column)
+size_t Reindenter::State::FeedTokens(std::string_view rest, int column)
 {
     LineTokens lexer(*this, rest);
     Token batch[kBatch];
@@ -1444,6 +1455,18 @@ void Reindenter::State::FeedTokens(std::string_view rest, int column)
         FeedBatch(batch, got, rest, column, &first);
     }
     LineBreak(lexer, first);
+    return lexer.TrailingComment();
+}
+
+void Reindenter::State::NoteTrailingComment(std::string_view rest, size_t at, int was, int column)
+{
+    trailing_ = TrailingComment();
+    // Only where lines may stay, and of a line read whole.
+    if (at == std::string_view::npos || !values_.keepContinued || pieceGoesOn_ || midLine_)
+        return;
+    const std::string_view before = rest.substr(0, at);
+    trailing_.was = Columns(before, was);
+    trailing_.now = Columns(before, column);
 }
 
 void Reindenter::State::EndLine()
@@ -1567,6 +1590,8 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
     }
 
     const std::string_view original = whole.substr(0, blanks);
+    const TrailingComment trailingBefore = trailing_;
+    trailing_ = TrailingComment();
     if (!kGoesOn && lexed_ && !lexed_->complete)
         lexed_->countable.push_back(!keepWhole && hasContent && !directiveGoesOn && !inComment);
     int column = 0;  // where the line's text begins in the output
@@ -1640,7 +1665,9 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
             Indent(0, original, true);
         }
         Preprocessor(rest);
-        FeedTokens(rest, column);
+        const size_t comment = FeedTokens(rest, column);
+        if constexpr (!kGoesOn)
+            NoteTrailingComment(rest, comment, was, column);
         if constexpr (kGoesOn) {
             directiveBefore_ = directive_;
             ScanDirective(rest.substr(0, pieceUsed_), column, true);
@@ -1649,7 +1676,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
             ScanDirective(rest, column, true);
         }
     } else {
-        column = CodeLine(whole, blanks, was);
+        column = CodeLine(whole, blanks, was, trailingBefore);
         afterConditional_ = afterEndif_ = false;
     }
     if constexpr (kGoesOn) {
@@ -2039,7 +2066,7 @@ bool Reindenter::State::OldStyleHeadBefore() const
     return (n - open) % 2 == 1;
 }
 
-int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
+int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, const TrailingComment &before)
 {
     const std::string_view rest = whole.substr(blanks);
     // The line's first tokens decide its column: the first two and the
@@ -2101,8 +2128,14 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
         const bool flushRow = row && indentedSoFar_ && s.flushColumn >= 0 && was == s.flushColumn;
         if (row && !flushRow)
             s.flushColumn = -1;
+        // A comment alone on its line under one that ended the line before
+        // goes on with that one, moved as far as it was.
+        const bool goesOnComment = start.empty && was == before.was && before.now > column && rest.size() >= 2 &&
+                                   rest[0] == '/' && (rest[1] == '/' || rest[1] == '*');
         if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow)) {
             column = was;
+        } else if (holds && column < was && goesOnComment) {
+            column = Clamp(before.now);
         } else if (column != was && s.inStatement) {
             const int kept = KeptContinuation(s, start, was);
             if (kept >= 0)
@@ -2144,6 +2177,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was)
         got = lexer.Next(batch, kBatch);
     }
     LineBreak(lexer, first);
+    NoteTrailingComment(rest, lexer.TrailingComment(), was, column);
     return column;
 }
 
@@ -2355,6 +2389,7 @@ bool Reindenter::State::SameLineBefore(const State &a, const State &b)
     if (!a.values_.keepContinued && !b.values_.keepContinued)
         return true;
     return a.previousEnd_ == b.previousEnd_ && a.previousColumn_ == b.previousColumn_ &&
+           a.trailing_.was == b.trailing_.was && a.trailing_.now == b.trailing_.now &&
            a.previousLength_ == b.previousLength_ && a.previousTokens_ == b.previousTokens_ &&
            a.previousItem_ == b.previousItem_ &&
            std::memcmp(a.previousOffsets_, b.previousOffsets_, a.previousTokens_ * sizeof(uint16_t)) == 0 &&

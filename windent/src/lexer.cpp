@@ -351,6 +351,17 @@ void LineLexer::Finish()
     state_.continued = continues;
 }
 
+size_t LineLexer::TrailingComment() const
+{
+    const size_t at = commentAt_;
+    if (at == std::string_view::npos || line_[at + 1] == '/')
+        return at;
+    const size_t close = line_.find("*/", at + 2);
+    if (close == std::string_view::npos)
+        return close;  // the comment goes on past the line
+    return line_.find_first_not_of(" \t\r\f\v", close + 2) == std::string_view::npos ? at : std::string_view::npos;
+}
+
 size_t LineLexer::Next(Token *out, size_t max)
 {
     size_t count = 0;
@@ -547,11 +558,13 @@ size_t LineLexer::Next(Token *out, size_t max)
             continue;
         }
         if (c == '/' && i + 1 < n && line[i + 1] == '/') {
+            commentAt_ = i;
             state_.mode = Mode::LineComment;
             i = stop;  // a piece that goes on keeps its last bytes, a backslash that continues the comment perhaps
             continue;
         }
         if (c == '/' && i + 1 < n && line[i + 1] == '*') {
+            commentAt_ = i;
             state_.mode = Mode::BlockComment;
             i += 2;
             continue;

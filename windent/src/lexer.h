@@ -89,6 +89,10 @@ public:
     size_t Next(Token *out, size_t max);
     // Where the lexer stopped in a piece that goes on, once Next returned 0.
     size_t Consumed() const { return i_; }
+    // Where a comment that ends the whole line begins ("x = 1;  // why",
+    // or one "/* */" with only blanks after it), once Next has returned 0;
+    // npos when none does.
+    size_t TrailingComment() const;
 
 private:
     void Finish();
@@ -117,6 +121,7 @@ private:
     size_t i_ = 0;
     bool seenAnything_ = false;
     bool finished_ = false;
+    size_t commentAt_ = std::string_view::npos;  // where the last comment that began in code began
 };
 
 } // namespace windent
