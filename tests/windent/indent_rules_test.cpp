@@ -352,12 +352,15 @@ const Fixture kFixtures[] = {
      "void usage(void) {\n  fprintf(stderr,\n\"usage: x\\n\"\n\"  -h  help\\n\");\nputs(\"a\"\n\"b\");\n}\n",
      "void usage(void) {\n    fprintf(stderr,\n\"usage: x\\n\"\n\"  -h  help\\n\");\n    puts(\"a\"\n        \"b\");\n}\n"},
     // An else that ends a conditional's code: what follows may stand on
-    // the else's level, as without that code, or be its body; each stays.
+    // the else's level, as without that code, or be its body; each stays,
+    // and so does one that another conditional's code begins with.
     {"StatementAfterAnElseThatEndsAConditional",
      "void f(void) {\n#if A\n    if (a)\n        g();\n    else\n#endif\n    while (c) {\n"
-     "        c--;\n    }\n#if B\n    if (b)\n        g();\n    else\n#endif\n        h();\n    i();\n}\n",
+     "        c--;\n    }\n#if B\n    if (b)\n        g();\n    else\n#endif\n        h();\n    i();\n"
+     "#if C\n    if (c)\n        g();\n    else\n#endif\n#if D\n    if (d) {\n        h();\n    }\n#endif\n}\n",
      "void f(void) {\n#if A\n    if (a)\n        g();\n    else\n#endif\n    while (c) {\n"
-     "        c--;\n    }\n#if B\n    if (b)\n        g();\n    else\n#endif\n        h();\n    i();\n}\n"},
+     "        c--;\n    }\n#if B\n    if (b)\n        g();\n    else\n#endif\n        h();\n    i();\n"
+     "#if C\n    if (c)\n        g();\n    else\n#endif\n#if D\n    if (d) {\n        h();\n    }\n#endif\n}\n"},
     // Code after such a block's brace on its line leaves the block a
     // level in: the line after the brace would otherwise decide it one
     // way at its column in the input and another once re-indented.

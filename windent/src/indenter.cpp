@@ -1482,7 +1482,9 @@ void Reindenter::State::Preprocessor(std::string_view rest)
 {
     const Directive kind = DirectiveKind(rest);
     afterConditional_ = kind == Directive::If || kind == Directive::Else;
-    afterEndif_ = kind == Directive::Endif;
+    // "else\n#endif\n#if B\nif (b) {": the statement comes after the
+    // else's conditional still, with another of its own.
+    afterEndif_ = kind == Directive::Endif || (afterEndif_ && kind == Directive::If);
     switch (kind) {
     case Directive::If:
         if (conditionals_.size() < kMaxConditionals)
