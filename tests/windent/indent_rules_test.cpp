@@ -316,6 +316,12 @@ const Fixture kFixtures[] = {
      "int x;\n",
      "void f(void) {\n#if 0\n    if (a) {\n#endif\n    if (b) {\n        g();\n    }\n#if 0 /* old */\n}\n#endif\n}\n"
      "int x;\n"},
+    // Inside a statement, a comment alone on its line that lines up with
+    // the code around it stays, and the next line lines up with the code
+    // before the comment.
+    {"CommentInsideAContinuedStatement",
+     "void f(void) {\n    const char *text\n        = \"<a>\"\n          /* one */\n          \"<b>\";\n    g(text);\n}\n",
+     "void f(void) {\n    const char *text\n        = \"<a>\"\n          /* one */\n          \"<b>\";\n    g(text);\n}\n"},
     // A comment alone on its line at the column of the comment that ended
     // the line before goes on with it, moved as far as that line was;
     // one at another column goes to its level.

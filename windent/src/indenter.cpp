@@ -904,8 +904,7 @@ bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start)
 // where its statement's first line moved it.
 int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, int was) const
 {
-    if (start.empty || !s.inStatement || overflow_ > 0 || start.t0 == Tok::RBrace ||
-        (start.t0 == Tok::LBrace && s.parens == 0))
+    if (!s.inStatement || overflow_ > 0 || start.t0 == Tok::RBrace || (start.t0 == Tok::LBrace && s.parens == 0))
         return -1;
     if (s.parens - start.closers <= 0 &&
         (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start)))
@@ -2170,7 +2169,9 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
                                       s.previous == Tok::RParen && !start.empty && IsWord(start.t0);
     Indent(column, original, !mayDeclareParameters);
     indentedSoFar_ = indentedSoFar_ || (was > 0 && column == was);
-    if (values_.keepContinued)
+    // A comment alone on its line is passed over: the next line lines up
+    // with the code before it.
+    if (values_.keepContinued && !start.empty)
         RememberLine(rest, column, batch, got, BeginsAnItem(s));
     bool first = true;
     StartCounting(column);
