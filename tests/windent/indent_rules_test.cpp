@@ -234,6 +234,13 @@ const Fixture kFixtures[] = {
      "static int\nname(void)\n{\n    return 0;\n}\n"},
     {"FunctionNameAfterItsReturnTypeContinued", "static int\nname(void)\n{\nreturn 0;\n}\n",
      "static int\n    name(void)\n{\n    return 0;\n}\n", With(&windent::Style::functionNameFlat, false)},
+    // Not a structure's name before its brace, nor a typedef's.
+    {"ReturnTypesALevelIn",
+     "static int\nf(int a,\n    int b)\n{\nreturn a;\n}\nstruct s\n{\nint a;\n};\nstatic struct s *\ng(void);\n"
+     "typedef int\nt;\n",
+     "    static int\nf(int a,\n    int b)\n{\n    return a;\n}\nstruct s\n{\n    int a;\n};\n    static struct s *\n"
+     "g(void);\ntypedef int\nt;\n",
+     With(&windent::Style::indentReturnType, true)},
     {"PreprocessorIndentationKept", "#if A\n#  define B\n  #include <c>\nint x;\n  #endif\n",
      "#if A\n#  define B\n  #include <c>\nint x;\n  #endif\n", With(&windent::Style::keepPreprocessor, true)},
     {"GnuBraces",

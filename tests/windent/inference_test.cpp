@@ -81,6 +81,12 @@ const Case kCases[] = {
      "static const struct o t[] = {\n\t{ .name = \"a\",\n\t  .type = 1\n\t},\n\t{ .name = \"b\",\n\t  .type = 2\n\t},\n};\n"
      "\nint\nf(int a)\n{\n\treturn (g(a, a,\n\t    a));\n}\n",
      "--indent-width=8\n--tabs\n--continuation=4\n--align-parens=no\n--align-lists=yes\n"},
+    // Vim's and less's: a function's return type a level in, its name at
+    // column 0, and a structure's name before its brace at column 0.
+    {"ReturnTypesALevelIn",
+     "    static int\nf(int a)\n{\n    return a;\n}\n\nstruct s\n{\n    int a;\n};\n\n    struct s *\n"
+     "g(\n    int b)\n{\n    return 0;\n}\n",
+     "--indent-width=4\n--return-types=indented\n--function-names=flat\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
 };

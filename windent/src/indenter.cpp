@@ -30,6 +30,7 @@ bool Style::operator==(const Style &o) const
            accessOffset == o.accessOffset && continuation == o.continuation &&
            alignContinuation == o.alignContinuation &&
            alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
+           indentReturnType == o.indentReturnType &&
            keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
            listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
            keepContinued == o.keepContinued && alignLists == o.alignLists;
@@ -48,6 +49,7 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldAlignDeclarations) || a.alignDeclarations == b.alignDeclarations) &&
            (!(f & kFieldListBody) || a.listContinuation == b.listContinuation) &&
            (!(f & kFieldFunctionName) || a.functionNameFlat == b.functionNameFlat) &&
+           (!(f & kFieldReturnType) || a.indentReturnType == b.indentReturnType) &&
            (!(f & kFieldPreprocessor) || a.keepPreprocessor == b.keepPreprocessor) &&
            (!(f & kFieldCommentStars) || a.commentStars == b.commentStars) &&
            (!(f & kFieldGnuBraces) || a.gnuBraces == b.gnuBraces) &&
@@ -353,6 +355,7 @@ private:
         int now = -1;
     };
     int CodeLine(std::string_view whole, size_t blanks, int was, const TrailingComment &before);
+    bool ReturnTypeAlone(const Scope &s, const Token *batch, size_t got) const;
     size_t FeedTokens(std::string_view rest, int column);
     void NoteTrailingComment(std::string_view rest, size_t at, int was, int column);
     void EndLine();
@@ -465,6 +468,7 @@ private:
     bool AlignLists() const { return Read(kFieldAlignLists) && values_.alignLists; }
     bool ListContinuation() const { return Read(kFieldListBody) && values_.listContinuation; }
     bool FunctionNameFlat() const { return Read(kFieldFunctionName) && values_.functionNameFlat; }
+    bool IndentReturnType() const { return Read(kFieldReturnType) && values_.indentReturnType; }
     bool KeepPreprocessor() const { return Read(kFieldPreprocessor) && values_.keepPreprocessor; }
     int CommentStars() const { return Read(kFieldCommentStars) ? values_.commentStars : 0; }
     bool GnuBraces() const { return Read(kFieldGnuBraces) && values_.gnuBraces; }
@@ -2047,6 +2051,27 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
     previousTokens_ = i;
 }
 
+// Whether a line, whose first batch of tokens these are, is a function's
+// return type alone, as "static int" or "struct node *" before "find (...)":
+// at file level, words and stars only, the whole of a line read whole; a
+// structure's name alone ("struct node" before its "{") is not.
+bool Reindenter::State::ReturnTypeAlone(const Scope &s, const Token *batch, size_t got) const
+{
+    if (!s.topLevel || s.inStatement || s.parens > 0 || overflow_ > 0 || got == 0 || got >= kBatch || pieceGoesOn_ ||
+        midLine_)
+        return false;
+    bool aggregate = false;
+    for (size_t i = 0; i < got; ++i) {
+        const Tok t = batch[i].id;
+        if (t == Tok::Struct || t == Tok::Union || t == Tok::Enum || t == Tok::Class)
+            aggregate = true;
+        else if (t == Tok::Typedef || t == Tok::Namespace || t == Tok::Template || t == Tok::Using ||
+                 t == Tok::Operator || t == Tok::LoopMacro || (t != Tok::Star && !IsWord(t)))
+            return false;
+    }
+    return !aggregate || batch[got - 1].id == Tok::Star;
+}
+
 // Whether the line before was a function's head whose parameters have
 // no types, "find (name, n)", as old-style definitions declare them after
 // it, whole in what was kept of it.
@@ -2106,6 +2131,11 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         s.flatBase = -1;
     }
     int column = Clamp(Column(start));
+    // A return type a level in still starts its declaration at its level.
+    const int level = column;
+    const bool returnTypeIn = ReturnTypeAlone(s, batch, got) && IndentReturnType();
+    if (returnTypeIn)
+        column = Clamp(column + unit_);
     if (values_.keepContinued) {
         lineWas_ = was;
         // A line keeps its place only where the output can hold it: one
@@ -2176,7 +2206,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     bool first = true;
     StartCounting(column);
     while (got > 0) {
-        FeedBatch(batch, got, rest, column, &first);
+        FeedBatch(batch, got, rest, returnTypeIn ? level : column, &first);
         got = lexer.Next(batch, kBatch);
     }
     LineBreak(lexer, first);

@@ -34,6 +34,7 @@ struct Style {
     bool alignLists = true;          // a braced list's lines under its first item, when on its line
     bool listContinuation = false;   // an initialiser list's items go in by the continuation, not a level
     bool functionNameFlat = true;  // a declaration continued at file level stays at its level
+    bool indentReturnType = false;  // a function's return type alone on its line a level in (vim)
     bool keepPreprocessor = false;  // directives keep their indentation instead of column 0
     int commentStars = 1;           // a block comment's inner "*" this far right of its "/*"
     bool gnuBraces = false;         // a control statement's braces half-way: a level in, the body another
@@ -69,6 +70,7 @@ enum StyleField : unsigned {
     kFieldGnuDataBraces = 1u << 15,
     kFieldKeepContinued = 1u << 16,
     kFieldAlignLists = 1u << 17,
+    kFieldReturnType = 1u << 18,
 };
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.

@@ -351,6 +351,7 @@ void TryDimensions(Search &search)
     }
     TryChoice(search, &Style::keepPreprocessor, kSetPreprocessor);
     TryChoice(search, &Style::functionNameFlat, kSetFunctionName);
+    TryChoice(search, &Style::indentReturnType, kSetReturnType);
     TryChoice(search, &Style::gnuBraces, kSetGnuBraces);
     TryChoice(search, &Style::gnuDataBraces, kSetGnuDataBraces);
     const int unit = search.Best().indentWidth;
@@ -412,7 +413,7 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     const unsigned all = kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase |
                          kSetAccess | kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor |
                          kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces |
-                         kSetAlignLists;
+                         kSetAlignLists | kSetReturnType;
     if ((fixed & all) == all)
         return given;  // nothing left to find
     std::vector<std::string_view> texts;

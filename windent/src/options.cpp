@@ -49,6 +49,10 @@ const char kUsage[] =
     "      --function-names=flat|continued\n"
     "                            a function's name on the line after its\n"
     "                            return type stays at the declaration's level\n"
+    "      --return-types=flat|indented\n"
+    "                            a function's return type alone on the line\n"
+    "                            before its name at the declaration's level or\n"
+    "                            a level in\n"
     "      --list-body=level|continuation\n"
     "                            an initialiser list's items a level in or by\n"
     "                            the continuation\n"
@@ -118,6 +122,7 @@ const Choice kChoices[] = {
     {"--align-declarations", "yes", "no", &Style::alignDeclarations, kSetAlignDeclarations},
     {"--align-lists", "yes", "no", &Style::alignLists, kSetAlignLists},
     {"--function-names", "flat", "continued", &Style::functionNameFlat, kSetFunctionName},
+    {"--return-types", "indented", "flat", &Style::indentReturnType, kSetReturnType},
     {"--list-body", "continuation", "level", &Style::listContinuation, kSetListBody},
     {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},
     {"--gnu-braces", "yes", "no", &Style::gnuBraces, kSetGnuBraces},

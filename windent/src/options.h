@@ -32,6 +32,7 @@ enum StyleBit : unsigned {
     kSetGnuDataBraces = kFieldGnuDataBraces,
     kSetKeepContinued = kFieldKeepContinued,
     kSetAlignLists = kFieldAlignLists,
+    kSetReturnType = kFieldReturnType,
 };
 
 struct Options {
