@@ -81,6 +81,14 @@ const Case kCases[] = {
      "static const struct o t[] = {\n\t{ .name = \"a\",\n\t  .type = 1\n\t},\n\t{ .name = \"b\",\n\t  .type = 2\n\t},\n};\n"
      "\nint\nf(int a)\n{\n\treturn (g(a, a,\n\t    a));\n}\n",
      "--indent-width=8\n--tabs\n--continuation=4\n--align-parens=no\n--align-lists=yes\n"},
+    // nlohmann/json's: a flat namespace and labels a level in, where the
+    // labels are most of the lines; an indented namespace with flat labels
+    // puts as many of them where they stand.
+    {"FlatNamespaceWithManyIndentedLabels",
+     "namespace d\n{\nclass r\n{\n    int f(int x)\n    {\n        switch (x)\n        {\n" +
+         Repeated("            case 1:\n", 20) +
+         "                return 1;\n            default:\n                return 0;\n        }\n    }\n};\n}\n",
+     "--namespace-body=flat\n--case-labels=indented\n"},
     // Vim's and less's: a function's return type a level in, its name at
     // column 0, and a structure's name before its brace at column 0.
     {"ReturnTypesALevelIn",

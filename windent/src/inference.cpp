@@ -349,6 +349,17 @@ void TryDimensions(Search &search)
         s.halfCase = !s.halfCase;
         search.Try(s);
     }
+    // Case labels a level in under a flat namespace put as many lines
+    // where they stand as flat labels under an indented one, where the
+    // labels are most of what a text's first lines show: the two are
+    // tried together too.
+    if (search.Free(kSetNamespace) && search.Free(kSetCase)) {
+        Style s = search.Best();
+        s.indentNamespace = !s.indentNamespace;
+        s.indentCase = !s.indentCase;
+        s.halfCase = false;
+        search.Try(s);
+    }
     TryChoice(search, &Style::keepPreprocessor, kSetPreprocessor);
     TryChoice(search, &Style::functionNameFlat, kSetFunctionName);
     TryChoice(search, &Style::indentReturnType, kSetReturnType);
