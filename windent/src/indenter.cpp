@@ -487,11 +487,12 @@ private:
     int commentShift_ = 0;     // columns that a block comment's inner lines move by
     int commentColumn_ = -1;   // of the "/*" that opened the comment, when known
     int commentText_ = -1;     // of the text after it on its line, if any
-    // The column in the input of the comment's last inner line that was
+    // The column in the output of the comment's last inner line that was
     // text, not a star's, or -1, and whether a star's came before it: a
     // "*" after such a line is a list's bullet, unless that line went on
-    // a star's text right of it.
-    int commentTextWas_ = -1;
+    // a star's text right of it. Columns in the output, which the next
+    // run reads as they are, make that run decide the same.
+    int commentTextColumn_ = -1;
     bool commentStarSeen_ = false;
     // A block comment begins that its first line left open.
     void OpenComment(int shift, int column, int text)
@@ -499,7 +500,7 @@ private:
         commentShift_ = shift;
         commentColumn_ = column;
         commentText_ = text;
-        commentTextWas_ = -1;
+        commentTextColumn_ = -1;
         commentStarSeen_ = false;
     }
     bool firstLine_ = true;
@@ -1627,21 +1628,22 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
     } else if (inComment) {
         // An inner line that starts with a star goes under the star that
         // opened the comment; others move with the comment's first line.
-        const bool star = rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/')) &&
-                          (commentTextWas_ < 0 || (commentStarSeen_ && commentTextWas_ > was));
+        // Nor does any line of a comment that moved start left of the text
+        // that follows "/* "; one that did not move keeps them all where
+        // they are, as a licence's text at column 0 often stands.
+        int moved = std::max(0, was + commentShift_);
+        if (commentShift_ != 0 && commentText_ >= 0 && moved < commentText_)
+            moved = commentText_;
+        const bool starred =
+            rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/'));
+        const int starColumn = starred && commentColumn_ >= 0 ? commentColumn_ + CommentStars() : moved;
+        // Right of where either would put it: where it goes decides the same.
+        const bool star = starred && (commentTextColumn_ < 0 || (commentStarSeen_ && commentTextColumn_ > moved &&
+                                                                 commentTextColumn_ > starColumn));
+        column = star ? starColumn : moved;
         if (!star)
-            commentTextWas_ = was;
+            commentTextColumn_ = column;
         commentStarSeen_ = commentStarSeen_ || star;
-        if (star && commentColumn_ >= 0) {
-            column = commentColumn_ + CommentStars();
-        } else {
-            // Nor does any line of a comment that moved start left of the
-            // text that follows "/* "; one that did not move keeps them all
-            // where they are, as a licence's text at column 0 often stands.
-            column = std::max(0, was + commentShift_);
-            if (commentShift_ != 0 && commentText_ >= 0 && column < commentText_)
-                column = commentText_;
-        }
         if (star && commentColumn_ >= 0) {
             // Evidence for the stars' column only, apart from the code's.
             ++counts.starLines;
@@ -2137,7 +2139,9 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     if (returnTypeIn)
         column = Clamp(column + unit_);
     if (values_.keepContinued) {
-        lineWas_ = was;
+        // Where the declaration's level stood, for the lines that go on
+        // from it: as far left of the line as that is placed left of it.
+        lineWas_ = was - (column - level);
         // A line keeps its place only where the output can hold it: one
         // moved back to the deepest column would not keep it again.
         const bool holds = was <= maxColumn_;
@@ -2399,7 +2403,7 @@ bool Reindenter::State::SameState(const State &a, const State &b)
     return SameBytes(a.scopes_, b.scopes_) && a.overflow_ == b.overflow_ && SameBytes(a.conditionals_, b.conditionals_) &&
            a.conditionalOverflow_ == b.conditionalOverflow_ &&
            std::memcmp(&a.lexer_, &b.lexer_, sizeof(LexerState)) == 0 && a.commentShift_ == b.commentShift_ &&
-           a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.commentTextWas_ == b.commentTextWas_ &&
+           a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.commentTextColumn_ == b.commentTextColumn_ &&
            a.commentStarSeen_ == b.commentStarSeen_ && a.firstLine_ == b.firstLine_ &&
            a.afterConditional_ == b.afterConditional_ && a.afterEndif_ == b.afterEndif_ &&
            a.oldStyleColumn_ == b.oldStyleColumn_ && a.indentedSoFar_ == b.indentedSoFar_ &&
