@@ -1462,9 +1462,9 @@ size_t Reindenter::State::FeedTokens(std::string_view rest, int column)
     return lexer.TrailingComment();
 }
 
+// Of a line after which trailing_ was cleared.
 void Reindenter::State::NoteTrailingComment(std::string_view rest, size_t at, int was, int column)
 {
-    trailing_ = TrailingComment();
     // Only where lines may stay, and of a line read whole.
     if (at == std::string_view::npos || !values_.keepContinued || pieceGoesOn_ || midLine_)
         return;
@@ -1673,7 +1673,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         }
         Preprocessor(rest);
         const size_t comment = FeedTokens(rest, column);
-        if constexpr (!kGoesOn)
+        if (!kGoesOn && comment != std::string_view::npos)
             NoteTrailingComment(rest, comment, was, column);
         if constexpr (kGoesOn) {
             directiveBefore_ = directive_;
@@ -2135,9 +2135,12 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     int column = Clamp(Column(start));
     // A return type a level in still starts its declaration at its level.
     const int level = column;
-    const bool returnTypeIn = ReturnTypeAlone(s, batch, got) && IndentReturnType();
+    const bool returnType = s.topLevel && !s.inStatement && ReturnTypeAlone(s, batch, got);
+    const bool returnTypeIn = returnType && IndentReturnType();
     if (returnTypeIn)
         column = Clamp(column + unit_);
+    if (returnType && was == (returnTypeIn ? level : Clamp(level + unit_)))
+        ++counts.returnTypesElsewhere;
     if (values_.keepContinued) {
         // Where the declaration's level stood, for the lines that go on
         // from it: as far left of the line as that is placed left of it.
@@ -2214,7 +2217,9 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         got = lexer.Next(batch, kBatch);
     }
     LineBreak(lexer, first);
-    NoteTrailingComment(rest, lexer.TrailingComment(), was, column);
+    const size_t comment = lexer.TrailingComment();
+    if (comment != std::string_view::npos)
+        NoteTrailingComment(rest, comment, was, column);
     return column;
 }
 
@@ -2359,6 +2364,7 @@ void Add(LineCounts &to, const LineCounts &delta)
     to.unchanged += delta.unchanged;
     to.starLines += delta.starLines;
     to.starsUnchanged += delta.starsUnchanged;
+    to.returnTypesElsewhere += delta.returnTypesElsewhere;
     for (int k = 0; k < LineCounts::kStarOffsets; ++k)
         to.starsAt[k] += delta.starsAt[k];
 }
@@ -2372,6 +2378,7 @@ LineCounts Since(const LineCounts &now, const LineCounts &then)
     delta.unchanged = now.unchanged - then.unchanged;
     delta.starLines = now.starLines - then.starLines;
     delta.starsUnchanged = now.starsUnchanged - then.starsUnchanged;
+    delta.returnTypesElsewhere = now.returnTypesElsewhere - then.returnTypesElsewhere;
     for (int k = 0; k < LineCounts::kStarOffsets; ++k)
         delta.starsAt[k] = now.starsAt[k] - then.starsAt[k];
     return delta;
@@ -2630,6 +2637,7 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
     assert(!lexed->complete || (result.gaveUp && result.unchanged < mustKeep && plain.unchanged < mustKeep) ||
            (result.lines == plain.lines && result.unchanged == plain.unchanged &&
             result.starLines == plain.starLines && result.starsUnchanged == plain.starsUnchanged &&
+            result.returnTypesElsewhere == plain.returnTypesElsewhere &&
             std::equal(result.starsAt, result.starsAt + LineCounts::kStarOffsets, plain.starsAt) &&
             result.fieldsRead == plain.fieldsRead));
 #endif

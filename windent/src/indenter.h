@@ -88,6 +88,10 @@ struct LineCounts {
     // that offset.
     static constexpr int kStarOffsets = 9;
     size_t starsAt[kStarOffsets] = {};
+    // Functions' return types alone on their lines that stand where the
+    // other value of the return types' setting would put them: with none,
+    // that value cannot keep more lines.
+    size_t returnTypesElsewhere = 0;
     // The style's fields that the text's lines read (StyleField): under
     // any style that agrees with this one in them, the text re-indents
     // the same way.

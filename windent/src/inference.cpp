@@ -99,6 +99,7 @@ public:
         return spaced >= 8 && spaced > 2 * tight;
     }
     const Style &Best() const { return best_; }
+    LineCounts BestCounts() { return Measure(best_).counts; }
 
 private:
     struct Measured {
@@ -362,7 +363,10 @@ void TryDimensions(Search &search)
     }
     TryChoice(search, &Style::keepPreprocessor, kSetPreprocessor);
     TryChoice(search, &Style::functionNameFlat, kSetFunctionName);
-    TryChoice(search, &Style::indentReturnType, kSetReturnType);
+    // Only a return type that stands where the other value puts it can
+    // make that value keep more lines.
+    if (search.BestCounts().returnTypesElsewhere > 0)
+        TryChoice(search, &Style::indentReturnType, kSetReturnType);
     TryChoice(search, &Style::gnuBraces, kSetGnuBraces);
     TryChoice(search, &Style::gnuDataBraces, kSetGnuDataBraces);
     const int unit = search.Best().indentWidth;

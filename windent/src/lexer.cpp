@@ -351,7 +351,7 @@ void LineLexer::Finish()
     state_.continued = continues;
 }
 
-size_t LineLexer::TrailingComment() const
+size_t LineLexer::CommentEndingTheLine() const
 {
     const size_t at = commentAt_;
     if (at == std::string_view::npos || line_[at + 1] == '/')

@@ -92,10 +92,14 @@ public:
     // Where a comment that ends the whole line begins ("x = 1;  // why",
     // or one "/* */" with only blanks after it), once Next has returned 0;
     // npos when none does.
-    size_t TrailingComment() const;
+    size_t TrailingComment() const
+    {
+        return commentAt_ == std::string_view::npos ? commentAt_ : CommentEndingTheLine();
+    }
 
 private:
     void Finish();
+    size_t CommentEndingTheLine() const;
     // Stores a token, unless inside a directive, whose tokens do not count;
     // true when the batch is full.
     bool Emit(Token *out, size_t *count, size_t max, Tok id, size_t start) const
