@@ -19,7 +19,8 @@ std::string MixedText()
         "  #if defined(A)\n#  define B 1\n  #else\nint alt(void) {\n  #endif\n",
         "namespace outer {\nnamespace inner {\nint value;\n  int other;\n}\n}\n",
         "extern \"C\" {\nint c_function(int);\n    void other(void);\n}\n",
-        "static int\nnamed(int x,\n      int y)\n{\n    return x +\n        y;\n}\n    struct s *\nmade(void);\n",
+        "static int\nnamed(int x,\n      int y)\n{\n    return x +\n        y;\n}\n    struct s *\nmade(void);\n"
+        "X_BEGIN\n  int in_block;\nX_END\n",
         "void f(int k)\n{\n  switch (k) {\n  case 1:\n    g();\n    break;\n    default:\n  h();\n  }\n}\n",
         "class C {\npublic:\n    C() : a(1),\n          b(2) {}\n  private:\n    int a, b;\n};\n",
         "/*\n * A comment\n   * with a star out of place\n */\n",
@@ -61,7 +62,7 @@ std::vector<windent::Style> Styles()
         styles.push_back(s);
     }
     base.indentWidth = 2;
-    for (int flip = 0; flip < 10; ++flip) {
+    for (int flip = 0; flip < 11; ++flip) {
         windent::Style s = base;
         switch (flip) {
         case 0: s.indentNamespace = !s.indentNamespace; break;
@@ -74,6 +75,7 @@ std::vector<windent::Style> Styles()
         case 7: s.commentStars = 2; break;
         case 8: s.listContinuation = true; break;
         case 9: s.indentReturnType = true; break;
+        case 10: s.indentMacroBlocks = true; break;
         }
         styles.push_back(s);
         // The same flip again after another style was counted, and once on

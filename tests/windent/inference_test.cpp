@@ -95,6 +95,16 @@ const Case kCases[] = {
      "    static int\nf(int a)\n{\n    return a;\n}\n\nstruct s\n{\n    int a;\n};\n\n    struct s *\n"
      "g(\n    int b)\n{\n    return 0;\n}\n",
      "--indent-width=4\n--return-types=indented\n--function-names=flat\n"},
+    // FreeType's headers: declarations a level in between the macros that
+    // open and close their extern "C" block; ICU's namespace macro with
+    // its code flat tells the opposite.
+    {"MacroBlocksIndented",
+     "#include <a.h>\nFT_BEGIN_HEADER\n\n  typedef int FT_Int;\n\n  FT_EXPORT( FT_Error )\n  FT_Init( void );\n\n"
+     "  struct s\n  {\n    int a;\n  };\n\nFT_END_HEADER\nint x;\n",
+     "--indent-width=2\n--macro-blocks=indented\n"},
+    {"MacroBlocksFlat",
+     "U_NAMESPACE_BEGIN\n\nclass A;\n\nint f() {\n  return 1;\n}\n\nU_NAMESPACE_END\n",
+     "--indent-width=2\n--macro-blocks=flat\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
 };

@@ -30,7 +30,7 @@ bool Style::operator==(const Style &o) const
            accessOffset == o.accessOffset && continuation == o.continuation &&
            alignContinuation == o.alignContinuation &&
            alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
-           indentReturnType == o.indentReturnType &&
+           indentReturnType == o.indentReturnType && indentMacroBlocks == o.indentMacroBlocks &&
            keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
            listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
            keepContinued == o.keepContinued && alignLists == o.alignLists;
@@ -50,6 +50,7 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldListBody) || a.listContinuation == b.listContinuation) &&
            (!(f & kFieldFunctionName) || a.functionNameFlat == b.functionNameFlat) &&
            (!(f & kFieldReturnType) || a.indentReturnType == b.indentReturnType) &&
+           (!(f & kFieldMacroBlocks) || a.indentMacroBlocks == b.indentMacroBlocks) &&
            (!(f & kFieldPreprocessor) || a.keepPreprocessor == b.keepPreprocessor) &&
            (!(f & kFieldCommentStars) || a.commentStars == b.commentStars) &&
            (!(f & kFieldGnuBraces) || a.gnuBraces == b.gnuBraces) &&
@@ -121,6 +122,8 @@ struct Scope {
     bool isBodyBlock = false;
     Body ownerBody;
     bool endsParentStatement = true;
+    bool macroBlock = false;  // opened by a macro alone on its line, "FT_BEGIN_HEADER"
+    int macroWas = -1;        // that line's column in the input, until the block's first code line
     // A braced list that a declaration at file level opened, where its
     // brace stays: the brace's column, which its rows may keep; else -1.
     int flushColumn = -1;
@@ -356,6 +359,9 @@ private:
     };
     int CodeLine(std::string_view whole, size_t blanks, int was, const TrailingComment &before);
     bool ReturnTypeAlone(const Scope &s, const Token *batch, size_t got) const;
+    enum class MacroBlock : uint8_t { No, Begins, Ends };
+    MacroBlock MacroBlockLine(const Scope &s, std::string_view rest, const Token *batch, size_t got) const;
+    void OpenMacroBlock(int column, int was);
     size_t FeedTokens(std::string_view rest, int column);
     void NoteTrailingComment(std::string_view rest, size_t at, int was, int column);
     void EndLine();
@@ -469,6 +475,7 @@ private:
     bool ListContinuation() const { return Read(kFieldListBody) && values_.listContinuation; }
     bool FunctionNameFlat() const { return Read(kFieldFunctionName) && values_.functionNameFlat; }
     bool IndentReturnType() const { return Read(kFieldReturnType) && values_.indentReturnType; }
+    bool IndentMacroBlocks() const { return Read(kFieldMacroBlocks) && values_.indentMacroBlocks; }
     bool KeepPreprocessor() const { return Read(kFieldPreprocessor) && values_.keepPreprocessor; }
     int CommentStars() const { return Read(kFieldCommentStars) ? values_.commentStars : 0; }
     bool GnuBraces() const { return Read(kFieldGnuBraces) && values_.gnuBraces; }
@@ -2053,6 +2060,52 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
     previousTokens_ = i;
 }
 
+// A macro alone on its line at the file's level whose name has a part BEGIN
+// ("FT_BEGIN_HEADER", "PUGI__NS_BEGIN", "G_BEGIN_DECLS") begins a block of
+// declarations, as the "extern \"C\" {" or the namespace it stands for
+// would; one with a part END ends the block that such a macro began.
+Reindenter::State::MacroBlock Reindenter::State::MacroBlockLine(const Scope &s, std::string_view rest,
+                                                                const Token *batch, size_t got) const
+{
+    if (got != 1 || batch[0].id != Tok::Word || s.parens > 0 || overflow_ > 0 || pieceGoesOn_ || midLine_)
+        return MacroBlock::No;
+    bool begins = false;
+    bool ends = false;
+    size_t part = batch[0].offset;
+    for (size_t i = part;; ++i) {
+        const char c = i < rest.size() ? rest[i] : ' ';
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            continue;
+        if (c >= 'a' && c <= 'z')
+            return MacroBlock::No;  // a macro's name is in capitals
+        const std::string_view word = rest.substr(part, i - part);
+        begins = begins || word == "BEGIN";
+        ends = ends || word == "END";
+        if (c != '_')
+            break;
+        part = i + 1;
+    }
+    // Only at the file's own level: inside a namespace such a macro
+    // (libstdc++'s "_GLIBCXX_BEGIN_NAMESPACE_VERSION") stands at column 0
+    // whatever the level of the code around it.
+    if (begins && scopes_.size() == 1)
+        return MacroBlock::Begins;
+    if (ends && s.macroBlock)
+        return MacroBlock::Ends;
+    return MacroBlock::No;
+}
+
+void Reindenter::State::OpenMacroBlock(int column, int was)
+{
+    Scope child;
+    child.macroBlock = true;
+    child.macroWas = was;
+    child.endsParentStatement = false;
+    child.closeColumn = column;
+    child.base = Clamp(column + (IndentMacroBlocks() ? unit_ : 0));
+    scopes_.push_back(child);
+}
+
 // Whether a line, whose first batch of tokens these are, is a function's
 // return type alone, as "static int" or "struct node *" before "find (...)":
 // at file level, words and stars only, the whole of a line read whole; a
@@ -2132,10 +2185,20 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             s.base = s.flatBase;
         s.flatBase = -1;
     }
-    int column = Clamp(Column(start));
+    const MacroBlock macroBlock = s.topLevel && !s.inStatement ? MacroBlockLine(s, rest, batch, got) : MacroBlock::No;
+    if (s.macroWas >= 0 && !start.empty) {
+        // Only a block whose first line stands where the other value of
+        // the setting puts it can make that value keep more lines.
+        if (macroBlock == MacroBlock::No &&
+            was - s.macroWas == (values_.indentMacroBlocks ? 0 : Clamp(s.macroWas + unit_) - s.macroWas))
+            ++counts.macroBlocksElsewhere;
+        s.macroWas = -1;
+    }
+    int column = macroBlock == MacroBlock::Ends ? s.closeColumn : Clamp(Column(start));
     // A return type a level in still starts its declaration at its level.
     const int level = column;
-    const bool returnType = s.topLevel && !s.inStatement && ReturnTypeAlone(s, batch, got);
+    const bool returnType =
+        s.topLevel && !s.inStatement && macroBlock == MacroBlock::No && ReturnTypeAlone(s, batch, got);
     const bool returnTypeIn = returnType && IndentReturnType();
     if (returnTypeIn)
         column = Clamp(column + unit_);
@@ -2212,8 +2275,13 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         RememberLine(rest, column, batch, got, BeginsAnItem(s));
     bool first = true;
     StartCounting(column);
+    if (macroBlock == MacroBlock::Begins)
+        OpenMacroBlock(column, was);
+    else if (macroBlock == MacroBlock::Ends)
+        scopes_.pop_back();
     while (got > 0) {
-        FeedBatch(batch, got, rest, returnTypeIn ? level : column, &first);
+        if (macroBlock == MacroBlock::No)
+            FeedBatch(batch, got, rest, returnTypeIn ? level : column, &first);
         got = lexer.Next(batch, kBatch);
     }
     LineBreak(lexer, first);
@@ -2365,6 +2433,7 @@ void Add(LineCounts &to, const LineCounts &delta)
     to.starLines += delta.starLines;
     to.starsUnchanged += delta.starsUnchanged;
     to.returnTypesElsewhere += delta.returnTypesElsewhere;
+    to.macroBlocksElsewhere += delta.macroBlocksElsewhere;
     for (int k = 0; k < LineCounts::kStarOffsets; ++k)
         to.starsAt[k] += delta.starsAt[k];
 }
@@ -2379,6 +2448,7 @@ LineCounts Since(const LineCounts &now, const LineCounts &then)
     delta.starLines = now.starLines - then.starLines;
     delta.starsUnchanged = now.starsUnchanged - then.starsUnchanged;
     delta.returnTypesElsewhere = now.returnTypesElsewhere - then.returnTypesElsewhere;
+    delta.macroBlocksElsewhere = now.macroBlocksElsewhere - then.macroBlocksElsewhere;
     for (int k = 0; k < LineCounts::kStarOffsets; ++k)
         delta.starsAt[k] = now.starsAt[k] - then.starsAt[k];
     return delta;
@@ -2638,6 +2708,7 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
            (result.lines == plain.lines && result.unchanged == plain.unchanged &&
             result.starLines == plain.starLines && result.starsUnchanged == plain.starsUnchanged &&
             result.returnTypesElsewhere == plain.returnTypesElsewhere &&
+            result.macroBlocksElsewhere == plain.macroBlocksElsewhere &&
             std::equal(result.starsAt, result.starsAt + LineCounts::kStarOffsets, plain.starsAt) &&
             result.fieldsRead == plain.fieldsRead));
 #endif

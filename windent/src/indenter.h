@@ -35,6 +35,7 @@ struct Style {
     bool listContinuation = false;   // an initialiser list's items go in by the continuation, not a level
     bool functionNameFlat = true;  // a declaration continued at file level stays at its level
     bool indentReturnType = false;  // a function's return type alone on its line a level in (vim)
+    bool indentMacroBlocks = false;  // the code between "FT_BEGIN_HEADER" and "FT_END_HEADER" a level in
     bool keepPreprocessor = false;  // directives keep their indentation instead of column 0
     int commentStars = 1;           // a block comment's inner "*" this far right of its "/*"
     bool gnuBraces = false;         // a control statement's braces half-way: a level in, the body another
@@ -71,6 +72,7 @@ enum StyleField : unsigned {
     kFieldKeepContinued = 1u << 16,
     kFieldAlignLists = 1u << 17,
     kFieldReturnType = 1u << 18,
+    kFieldMacroBlocks = 1u << 19,
 };
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.
@@ -92,6 +94,8 @@ struct LineCounts {
     // other value of the return types' setting would put them: with none,
     // that value cannot keep more lines.
     size_t returnTypesElsewhere = 0;
+    // The same of the first code line in a block that a macro began.
+    size_t macroBlocksElsewhere = 0;
     // The style's fields that the text's lines read (StyleField): under
     // any style that agrees with this one in them, the text re-indents
     // the same way.

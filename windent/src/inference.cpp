@@ -361,6 +361,8 @@ void TryDimensions(Search &search)
         s.halfCase = false;
         search.Try(s);
     }
+    if (search.BestCounts().macroBlocksElsewhere > 0)
+        TryChoice(search, &Style::indentMacroBlocks, kSetMacroBlocks);
     TryChoice(search, &Style::keepPreprocessor, kSetPreprocessor);
     TryChoice(search, &Style::functionNameFlat, kSetFunctionName);
     // Only a return type that stands where the other value puts it can
@@ -428,7 +430,7 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     const unsigned all = kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase |
                          kSetAccess | kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor |
                          kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces |
-                         kSetAlignLists | kSetReturnType;
+                         kSetAlignLists | kSetReturnType | kSetMacroBlocks;
     if ((fixed & all) == all)
         return given;  // nothing left to find
     std::vector<std::string_view> texts;

@@ -53,6 +53,10 @@ const char kUsage[] =
     "                            a function's return type alone on the line\n"
     "                            before its name at the declaration's level or\n"
     "                            a level in\n"
+    "      --macro-blocks=flat|indented\n"
+    "                            the code between a macro alone on its line\n"
+    "                            that begins a block (FT_BEGIN_HEADER) and the\n"
+    "                            one that ends it at their level or a level in\n"
     "      --list-body=level|continuation\n"
     "                            an initialiser list's items a level in or by\n"
     "                            the continuation\n"
@@ -123,6 +127,7 @@ const Choice kChoices[] = {
     {"--align-lists", "yes", "no", &Style::alignLists, kSetAlignLists},
     {"--function-names", "flat", "continued", &Style::functionNameFlat, kSetFunctionName},
     {"--return-types", "indented", "flat", &Style::indentReturnType, kSetReturnType},
+    {"--macro-blocks", "indented", "flat", &Style::indentMacroBlocks, kSetMacroBlocks},
     {"--list-body", "continuation", "level", &Style::listContinuation, kSetListBody},
     {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},
     {"--gnu-braces", "yes", "no", &Style::gnuBraces, kSetGnuBraces},

@@ -33,6 +33,7 @@ enum StyleBit : unsigned {
     kSetKeepContinued = kFieldKeepContinued,
     kSetAlignLists = kFieldAlignLists,
     kSetReturnType = kFieldReturnType,
+    kSetMacroBlocks = kFieldMacroBlocks,
 };
 
 struct Options {
