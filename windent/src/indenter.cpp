@@ -358,7 +358,7 @@ private:
         int now = -1;
     };
     int CodeLine(std::string_view whole, size_t blanks, int was, const TrailingComment &before);
-    bool ReturnTypeAlone(const Scope &s, const Token *batch, size_t got) const;
+    static bool ReturnTypeAlone(const Token *batch, size_t got);
     enum class MacroBlock : uint8_t { No, Begins, Ends };
     MacroBlock MacroBlockLine(const Scope &s, std::string_view rest, const Token *batch, size_t got) const;
     void OpenMacroBlock(int column, int was);
@@ -1469,11 +1469,11 @@ size_t Reindenter::State::FeedTokens(std::string_view rest, int column)
     return lexer.TrailingComment();
 }
 
-// Of a line after which trailing_ was cleared.
+// Of a line after which trailing_ was cleared, with a comment at `at`.
 void Reindenter::State::NoteTrailingComment(std::string_view rest, size_t at, int was, int column)
 {
     // Only where lines may stay, and of a line read whole.
-    if (at == std::string_view::npos || !values_.keepContinued || pieceGoesOn_ || midLine_)
+    if (!values_.keepContinued || pieceGoesOn_ || midLine_)
         return;
     const std::string_view before = rest.substr(0, at);
     trailing_.was = Columns(before, was);
@@ -2060,14 +2060,16 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
     previousTokens_ = i;
 }
 
-// A macro alone on its line at the file's level whose name has a part BEGIN
-// ("FT_BEGIN_HEADER", "PUGI__NS_BEGIN", "G_BEGIN_DECLS") begins a block of
-// declarations, as the "extern \"C\" {" or the namespace it stands for
-// would; one with a part END ends the block that such a macro began.
+// Of a line that may begin a declaration at file level (CodeLine tells),
+// whose first batch of tokens these are: a macro alone on its line at the
+// file's own level whose name has a part BEGIN ("FT_BEGIN_HEADER",
+// "PUGI__NS_BEGIN", "G_BEGIN_DECLS") begins a block of declarations, as the
+// "extern \"C\" {" or the namespace it stands for would; one with a part
+// END ends the block that such a macro began.
 Reindenter::State::MacroBlock Reindenter::State::MacroBlockLine(const Scope &s, std::string_view rest,
                                                                 const Token *batch, size_t got) const
 {
-    if (got != 1 || batch[0].id != Tok::Word || s.parens > 0 || overflow_ > 0 || pieceGoesOn_ || midLine_)
+    if (got != 1 || batch[0].id != Tok::Word)
         return MacroBlock::No;
     bool begins = false;
     bool ends = false;
@@ -2106,14 +2108,14 @@ void Reindenter::State::OpenMacroBlock(int column, int was)
     scopes_.push_back(child);
 }
 
-// Whether a line, whose first batch of tokens these are, is a function's
-// return type alone, as "static int" or "struct node *" before "find (...)":
-// at file level, words and stars only, the whole of a line read whole; a
-// structure's name alone ("struct node" before its "{") is not.
-bool Reindenter::State::ReturnTypeAlone(const Scope &s, const Token *batch, size_t got) const
+// Whether a line that may begin a declaration at file level, whose first
+// batch of tokens these are, is a function's return type alone, as "static
+// int" or "struct node *" before "find (...)": words and stars only, all of
+// them in the batch; a structure's name alone ("struct node" before its
+// "{") is not.
+bool Reindenter::State::ReturnTypeAlone(const Token *batch, size_t got)
 {
-    if (!s.topLevel || s.inStatement || s.parens > 0 || overflow_ > 0 || got == 0 || got >= kBatch || pieceGoesOn_ ||
-        midLine_)
+    if (got == 0 || got >= kBatch)
         return false;
     bool aggregate = false;
     for (size_t i = 0; i < got; ++i) {
@@ -2185,20 +2187,22 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             s.base = s.flatBase;
         s.flatBase = -1;
     }
-    const MacroBlock macroBlock = s.topLevel && !s.inStatement ? MacroBlockLine(s, rest, batch, got) : MacroBlock::No;
+    // A line of a whole that may begin a declaration at file level.
+    const bool declares =
+        s.topLevel && !s.inStatement && s.parens == 0 && overflow_ == 0 && !pieceGoesOn_ && !midLine_;
+    const MacroBlock macroBlock = declares ? MacroBlockLine(s, rest, batch, got) : MacroBlock::No;
     if (s.macroWas >= 0 && !start.empty) {
         // Only a block whose first line stands where the other value of
         // the setting puts it can make that value keep more lines.
-        if (macroBlock == MacroBlock::No &&
-            was - s.macroWas == (values_.indentMacroBlocks ? 0 : Clamp(s.macroWas + unit_) - s.macroWas))
+        const int other = values_.indentMacroBlocks ? s.macroWas : Clamp(s.macroWas + unit_);
+        if (macroBlock == MacroBlock::No && was == other)
             ++counts.macroBlocksElsewhere;
         s.macroWas = -1;
     }
     int column = macroBlock == MacroBlock::Ends ? s.closeColumn : Clamp(Column(start));
     // A return type a level in still starts its declaration at its level.
     const int level = column;
-    const bool returnType =
-        s.topLevel && !s.inStatement && macroBlock == MacroBlock::No && ReturnTypeAlone(s, batch, got);
+    const bool returnType = declares && macroBlock == MacroBlock::No && ReturnTypeAlone(batch, got);
     const bool returnTypeIn = returnType && IndentReturnType();
     if (returnTypeIn)
         column = Clamp(column + unit_);
