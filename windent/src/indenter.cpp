@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -127,6 +128,7 @@ struct Scope {
     // A braced list that a declaration at file level opened, where its
     // brace stays: the brace's column, which its rows may keep; else -1.
     int flushColumn = -1;
+    bool rowsBegun = false;  // a list's line has begun inside it
 
     int parens = 0;
     // Where the lines inside each open parenthesis go is worked out when
@@ -563,6 +565,19 @@ private:
         return s.kind == ScopeKind::List && !s.inStatement && s.previous == Tok::Comma;
     }
     void RememberLine(std::string_view rest, int column, const Token *batch, size_t got, bool item);
+    // The row of numbers that the last code line began in a list, if it
+    // did: where its first number ended in the input, how far the line
+    // moved and in which scope. Tables pad their numbers to line them up
+    // on the right ("   7,  12,\n  130,   9,"), and a row whose first number
+    // ends where the row before's did moves as far as that one, so that
+    // the columns stay lined up.
+    struct NumberRow {
+        int end = -1;
+        int moved = 0;
+        size_t depth = 0;
+    };
+    NumberRow numberRow_;
+    int NumberRowEnd(const Scope &s, std::string_view rest, const Token *batch, size_t got, int was) const;
     // A directive continued over lines: where its continued lines go.
     static constexpr int kDirectiveParens = 8;
     struct DirectiveText {
@@ -1186,6 +1201,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
     s.macroPending = false;
     s.afterCaseLabel = false;
     s.flatBase = -1;
+    s.rowsBegun = true;
     Scope child;
     child.topLevel = false;
     const Tok p = s.previous;
@@ -2060,6 +2076,25 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
     previousTokens_ = i;
 }
 
+// Where the first number of a row of a list's numbers ends, in the input's
+// columns ("-12," or "0x1f,"), or -1 when the line begins no such row.
+int Reindenter::State::NumberRowEnd(const Scope &s, std::string_view rest, const Token *batch, size_t got,
+                                    int was) const
+{
+    if (s.inStatement || s.parens > 0 || overflow_ > 0 || pieceGoesOn_ || midLine_ || got == 0)
+        return -1;
+    size_t at = batch[0].offset;
+    if (batch[0].id == Tok::Binary && got > 1 && batch[1].id == Tok::Number && batch[1].offset == at + 1 &&
+        (rest[at] == '-' || rest[at] == '+'))
+        at = batch[1].offset;
+    else if (batch[0].id != Tok::Number)
+        return -1;
+    while (at < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[at])) || rest[at] == '.' ||
+                                rest[at] == '_' || rest[at] == '\''))
+        ++at;
+    return Columns(rest.substr(0, at), was);
+}
+
 // Of a line that may begin a declaration at file level (CodeLine tells),
 // whose first batch of tokens these are: a macro alone on its line at the
 // file's own level whose name has a part BEGIN ("FT_BEGIN_HEADER",
@@ -2233,12 +2268,22 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         const bool flushRow = row && indentedSoFar_ && s.flushColumn >= 0 && was == s.flushColumn;
         if (row && !flushRow)
             s.flushColumn = -1;
+        // A table's first row of numbers may stand a little right of its
+        // level, its first number padded on the left; the rows after it
+        // go with it while their numbers end where its did.
+        const int numberEnd = row ? NumberRowEnd(s, rest, batch, got, was) : -1;
+        const bool afterRow = numberRow_.end >= 0 && numberRow_.depth == scopes_.size();
+        const bool rowLinedUp =
+            numberEnd >= 0 && afterRow && numberEnd == numberRow_.end && was + numberRow_.moved >= 0;
+        const bool paddedRow = numberEnd >= 0 && !s.rowsBegun && column < was && was - column < std::max(unit_, 4);
         // A comment alone on its line under one that ended the line before
         // goes on with that one, moved as far as it was.
         const bool goesOnComment = start.empty && was == before.was && before.now > column && rest.size() >= 2 &&
                                    rest[0] == '/' && (rest[1] == '/' || rest[1] == '*');
-        if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow)) {
+        if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow || paddedRow)) {
             column = was;
+        } else if (holds && rowLinedUp) {
+            column = Clamp(was + numberRow_.moved);
         } else if (holds && column < was && goesOnComment) {
             column = Clamp(before.now);
         } else if (column != was && s.inStatement) {
@@ -2265,6 +2310,10 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             else
                 s = before;
         }
+        if (row)
+            s.rowsBegun = true;
+        if (!start.empty)
+            numberRow_ = NumberRow{numberEnd, column - was, scopes_.size()};
     }
     // A word on the line after a function's head at file level may begin
     // an old-style parameter declaration, whose column is a convention of
@@ -2288,6 +2337,11 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             FeedBatch(batch, got, rest, returnTypeIn ? level : column, &first);
         got = lexer.Next(batch, kBatch);
     }
+    // Items after a list's brace on its line make the lines after it
+    // that list's items continued, not its first row; a line that ends
+    // inside any other scope has begun a line in it.
+    if (lastId_ != Tok::LBrace)
+        scopes_.back().rowsBegun = true;
     LineBreak(lexer, first);
     const size_t comment = lexer.TrailingComment();
     if (comment != std::string_view::npos)
@@ -2509,7 +2563,8 @@ bool Reindenter::State::SameLineBefore(const State &a, const State &b)
     return a.previousEnd_ == b.previousEnd_ && a.previousColumn_ == b.previousColumn_ &&
            a.trailing_.was == b.trailing_.was && a.trailing_.now == b.trailing_.now &&
            a.previousLength_ == b.previousLength_ && a.previousTokens_ == b.previousTokens_ &&
-           a.previousItem_ == b.previousItem_ &&
+           a.previousItem_ == b.previousItem_ && a.numberRow_.end == b.numberRow_.end &&
+           a.numberRow_.moved == b.numberRow_.moved && a.numberRow_.depth == b.numberRow_.depth &&
            std::memcmp(a.previousOffsets_, b.previousOffsets_, a.previousTokens_ * sizeof(uint16_t)) == 0 &&
            std::memcmp(a.previousIds_, b.previousIds_, a.previousTokens_ * sizeof(Tok)) == 0 &&
            std::memcmp(a.PreviousText(), b.PreviousText(), a.previousLength_) == 0;
