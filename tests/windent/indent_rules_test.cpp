@@ -364,15 +364,16 @@ const Fixture kFixtures[] = {
     {"TableRowsPlacedInATextWithoutIndentation", "int f(void) {\nreturn 0;\n}\nint t[] = {\n1,\n2,\n};\n",
      "int f(void) {\n    return 0;\n}\nint t[] = {\n    1,\n    2,\n};\n"},
     // A table pads its numbers to line them up on the right: its first
-    // row may stand a little right of the level, and the rows after it
-    // move as far as it did while their numbers end where its did.
+    // row may stand a little right of the level, or its sign a column
+    // left of it, and the rows after it move as far as it did while their
+    // numbers end where its did.
     {"RowsOfNumbersLinedUpOnTheRightMoveTogether",
      "void f(void) {\n    static const short t[] = {\n          0,   256,\n       1799,    20,\n"
      "      -1024,     7,\n    };\n  static const short u[] = {\n      5, 10,\n    100, 20,\n  };\n}\n"
-     "int v[] = {\n             1,\n   12345678901,\n  2,\n};\n",
+     "int v[] = {\n             1,\n   12345678901,\n  2,\n};\nint w[] = {\n   -1,\n    5,\n};\n",
      "void f(void) {\n    static const short t[] = {\n          0,   256,\n       1799,    20,\n"
      "      -1024,     7,\n    };\n    static const short u[] = {\n        5, 10,\n      100, 20,\n    };\n}\n"
-     "int v[] = {\n    1,\n    12345678901,\n    2,\n};\n"},
+     "int v[] = {\n    1,\n    12345678901,\n    2,\n};\nint w[] = {\n   -1,\n    5,\n};\n"},
     // fdlibm's tables of constants: each declarator on the declaration's level.
     {"DeclaratorsWithTheirValuesAtTheDeclarationsLevel",
      "static const float\ninvsqrtpi = 5.64e-01, /* 0x3f106ebb */\ntpi       = 6.36e-01; /* 0x3f22f983 */\nint x;\n",

@@ -2269,13 +2269,16 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         if (row && !flushRow)
             s.flushColumn = -1;
         // A table's first row of numbers may stand a little right of its
-        // level, its first number padded on the left; the rows after it
-        // go with it while their numbers end where its did.
+        // level, its first number padded on the left, or its sign a column
+        // left of it; the rows after it go with it while their numbers end
+        // where its did.
         const int numberEnd = row ? NumberRowEnd(s, rest, batch, got, was) : -1;
         const bool afterRow = numberRow_.end >= 0 && numberRow_.depth == scopes_.size();
         const bool rowLinedUp =
             numberEnd >= 0 && afterRow && numberEnd == numberRow_.end && was + numberRow_.moved >= 0;
-        const bool paddedRow = numberEnd >= 0 && !s.rowsBegun && column < was && was - column < std::max(unit_, 4);
+        const bool paddedRow = numberEnd >= 0 && !s.rowsBegun &&
+                               ((column < was && was - column < std::max(unit_, 4)) ||
+                                (start.t0 == Tok::Binary && was == column - 1));
         // A comment alone on its line under one that ended the line before
         // goes on with that one, moved as far as it was.
         const bool goesOnComment = start.empty && was == before.was && before.now > column && rest.size() >= 2 &&
