@@ -232,6 +232,11 @@ const Fixture kFixtures[] = {
      }()},
     {"FunctionNameAfterItsReturnTypeAtColumnZero", "static int\n  name(void)\n{\nreturn 0;\n}\n",
      "static int\nname(void)\n{\n    return 0;\n}\n"},
+    // After specifiers alone on their line, the return type goes on at
+    // the same level; not so a class's base after its name.
+    {"ReturnTypeAfterSpecifiersAloneAtColumnZero",
+     "static\n  void *f(void);\nstatic inline\n    const char *g(void);\nclass A\n: public B<A,\nconst C> {\n};\n",
+     "static\nvoid *f(void);\nstatic inline\nconst char *g(void);\nclass A\n    : public B<A,\n    const C> {\n};\n"},
     {"FunctionNameAfterItsReturnTypeContinued", "static int\nname(void)\n{\nreturn 0;\n}\n",
      "static int\n    name(void)\n{\n    return 0;\n}\n", With(&windent::Style::functionNameFlat, false)},
     // Not a structure's name before its brace, nor a typedef's.

@@ -916,8 +916,16 @@ bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start)
         return false;
     if (s.sawAssign || s.sawTopParen)
         return false;
-    return (start.t0 == Tok::Word || start.t0 == Tok::Operator || start.t0 == Tok::Star || start.t0 == Tok::Amp ||
-            start.t0 == Tok::Tilde || start.t0 == Tok::Scope) &&
+    // After a line of specifiers alone ("static\nvoid *f(void)"), the
+    // return type and the name go on at the declaration's level too.
+    const Tok t = start.t0;
+    const Tok p = s.previous;
+    const bool afterSpecifiers = p == Tok::Static || p == Tok::Inline || p == Tok::Extern || p == Tok::Constexpr;
+    const bool specifier = afterSpecifiers && (t == Tok::Void || t == Tok::Int || t == Tok::Char || t == Tok::Long || t == Tok::Short ||
+                           t == Tok::Unsigned || t == Tok::Signed || t == Tok::Float || t == Tok::Double ||
+                           t == Tok::Bool || t == Tok::Const);
+    return (t == Tok::Word || t == Tok::Operator || t == Tok::Star || t == Tok::Amp || t == Tok::Tilde ||
+            t == Tok::Scope || specifier) &&
            FunctionNameFlat();
 }
 
