@@ -246,14 +246,15 @@ const Fixture kFixtures[] = {
      "    static int\nf(int a,\n    int b)\n{\n    return a;\n}\nstruct s\n{\n    int a;\n};\n    static struct s *\n"
      "g(void);\ntypedef int\nt;\n",
      With(&windent::Style::indentReturnType, true)},
-    // The block a macro begins at the file's level ends with its END
-    // macro, which goes where the BEGIN one went; a word in small letters
-    // begins none, nor does such a macro inside a namespace.
+    // The block a macro begins at the file's level ends with its END (or
+    // STOP) macro, which goes where the BEGIN (or START) one went; a word
+    // in small letters begins none, nor does such a macro inside a
+    // namespace.
     {"MacroBlockALevelIn",
      "FT_BEGIN_HEADER\ntypedef int a;\nstruct s\n{\nint b;\n};\nFT_END_HEADER\nint c;\nbegin_here\nint d;\n"
-     "namespace n {\nN_BEGIN\nint e;\nN_END\n}\n",
+     "namespace n {\nN_BEGIN\nint e;\nN_END\n}\nUNITTEST_START\nf();\nUNITTEST_STOP\n",
      "FT_BEGIN_HEADER\n    typedef int a;\n    struct s\n    {\n        int b;\n    };\nFT_END_HEADER\nint c;\nbegin_here\n"
-     "int d;\nnamespace n {\n    N_BEGIN\n    int e;\n    N_END\n}\n",
+     "int d;\nnamespace n {\n    N_BEGIN\n    int e;\n    N_END\n}\nUNITTEST_START\n    f();\nUNITTEST_STOP\n",
      With(&windent::Style::indentMacroBlocks, true)},
     {"PreprocessorIndentationKept", "#if A\n#  define B\n  #include <c>\nint x;\n  #endif\n",
      "#if A\n#  define B\n  #include <c>\nint x;\n  #endif\n", With(&windent::Style::keepPreprocessor, true)},

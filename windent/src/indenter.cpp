@@ -2105,10 +2105,11 @@ int Reindenter::State::NumberRowEnd(const Scope &s, std::string_view rest, const
 
 // Of a line that may begin a declaration at file level (CodeLine tells),
 // whose first batch of tokens these are: a macro alone on its line at the
-// file's own level whose name has a part BEGIN ("FT_BEGIN_HEADER",
-// "PUGI__NS_BEGIN", "G_BEGIN_DECLS") begins a block of declarations, as the
-// "extern \"C\" {" or the namespace it stands for would; one with a part
-// END ends the block that such a macro began.
+// file's own level whose name has a part BEGIN or START ("FT_BEGIN_HEADER",
+// "PUGI__NS_BEGIN", "G_BEGIN_DECLS", curl's "UNITTEST_START") begins a block
+// of declarations or code, as the "extern \"C\" {", the namespace or the
+// function's head it stands for would; one with a part END or STOP ends
+// the block that such a macro began.
 Reindenter::State::MacroBlock Reindenter::State::MacroBlockLine(const Scope &s, std::string_view rest,
                                                                 const Token *batch, size_t got) const
 {
@@ -2124,8 +2125,8 @@ Reindenter::State::MacroBlock Reindenter::State::MacroBlockLine(const Scope &s, 
         if (c >= 'a' && c <= 'z')
             return MacroBlock::No;  // a macro's name is in capitals
         const std::string_view word = rest.substr(part, i - part);
-        begins = begins || word == "BEGIN";
-        ends = ends || word == "END";
+        begins = begins || word == "BEGIN" || word == "START";
+        ends = ends || word == "END" || word == "STOP";
         if (c != '_')
             break;
         part = i + 1;
