@@ -539,6 +539,40 @@ TEST(IndentRobustness, LinesKeptNearTheDeepestColumnStayPut)
     }
 }
 
+// What a long line's start decides must not depend on whether the line
+// came whole or was read in pieces: a return type alone is known only at
+// the line's end, a row's number and a list's first row at its start.
+TEST(IndentRobustness, LongLinesReadInPiecesPlacedAsIfWhole)
+{
+    const std::string blanks(600, ' ');
+    struct Case {
+        const char *name;
+        std::string text;
+    };
+    const Case kCases[] = {
+        {"return type alone", "int x;\nstatic unsigned int" + blanks + "\nf(void);\n"},
+        {"more than a return type", "int x;\nstatic unsigned int" + blanks + "g(void);\n"},
+        {"padded row", "int t[] = {\n     7, 8," + blanks + "\n   100,\n};\n"},
+        {"items after the brace", "int t[] = {\n    a, b, {" + blanks + "1,\n          2 },\n};\n"},
+    };
+    windent::Style style;
+    style.indentReturnType = true;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = windent::Reindent(c.text, style);
+        for (size_t longLine : {1, 65, 300}) {
+            SCOPED_TRACE(longLine);
+            windent::Reindenter reindenter(style);
+            reindenter.SetLongLine(longLine);
+            std::string out;
+            for (size_t at = 0; at < c.text.size(); at += 3)
+                reindenter.Feed(std::string_view(c.text).substr(at, 3), &out);
+            reindenter.Finish(&out);
+            EXPECT_EQ(out, whole);
+        }
+    }
+}
+
 // A line longer than many pieces is gathered across them, the buffer
 // growing many times, and comes out as if it had come whole.
 TEST(IndentRobustness, LongLinesGatheredAcrossPiecesComeOutWhole)

@@ -1509,6 +1509,11 @@ void Reindenter::State::EndLine()
     Scope &s = scopes_.back();
     s.alignSlot = -1;
     s.alignBase = false;
+    // Items after a list's brace on its line make the lines after it that
+    // list's items continued, not its first row; a line that ends inside
+    // any other scope has begun a line in it.
+    if (lastId_ != Tok::LBrace)
+        s.rowsBegun = true;
     if (s.inStatement && s.parens == 0 && (s.macro == Macro::Word || s.macro == Macro::Closed))
         s.macroPending = true;
 }
@@ -1792,6 +1797,11 @@ bool Reindenter::State::StartDecided(std::string_view rest, bool keepWhole, bool
     if (got == kBatch)
         return true;
     if (got < 3)
+        return false;
+    // A return type alone on its line is placed by its level, so that
+    // what follows the tokens so far decides where the line goes.
+    const Scope &s = scopes_.back();
+    if (s.topLevel && !s.inStatement && s.parens == 0 && overflow_ == 0 && ReturnTypeAlone(batch, got))
         return false;
     for (size_t i = 0; i < got; ++i)
         if (batch[i].id != Tok::RParen && batch[i].id != Tok::RBracket)
@@ -2089,7 +2099,7 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
 int Reindenter::State::NumberRowEnd(const Scope &s, std::string_view rest, const Token *batch, size_t got,
                                     int was) const
 {
-    if (s.inStatement || s.parens > 0 || overflow_ > 0 || pieceGoesOn_ || midLine_ || got == 0)
+    if (s.inStatement || s.parens > 0 || overflow_ > 0 || got == 0)
         return -1;
     size_t at = batch[0].offset;
     if (batch[0].id == Tok::Binary && got > 1 && batch[1].id == Tok::Number && batch[1].offset == at + 1 &&
@@ -2097,9 +2107,13 @@ int Reindenter::State::NumberRowEnd(const Scope &s, std::string_view rest, const
         at = batch[1].offset;
     else if (batch[0].id != Tok::Number)
         return -1;
+    // No table's number is as long as a word that the start of a line
+    // read in pieces may not hold whole: such a line begins no row.
+    const size_t start = at;
     while (at < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[at])) || rest[at] == '.' ||
                                 rest[at] == '_' || rest[at] == '\''))
-        ++at;
+        if (++at - start >= kLongWord)
+            return -1;
     return Columns(rest.substr(0, at), was);
 }
 
@@ -2349,11 +2363,6 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             FeedBatch(batch, got, rest, returnTypeIn ? level : column, &first);
         got = lexer.Next(batch, kBatch);
     }
-    // Items after a list's brace on its line make the lines after it
-    // that list's items continued, not its first row; a line that ends
-    // inside any other scope has begun a line in it.
-    if (lastId_ != Tok::LBrace)
-        scopes_.back().rowsBegun = true;
     LineBreak(lexer, first);
     const size_t comment = lexer.TrailingComment();
     if (comment != std::string_view::npos)
