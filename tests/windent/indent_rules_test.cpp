@@ -380,6 +380,15 @@ const Fixture kFixtures[] = {
      "void f(void) {\n    static const short t[] = {\n          0,   256,\n       1799,    20,\n"
      "      -1024,     7,\n    };\n    static const short u[] = {\n        5, 10,\n      100, 20,\n    };\n}\n"
      "int v[] = {\n    1,\n    12345678901,\n    2,\n};\nint w[] = {\n   -1,\n    5,\n};\n"},
+    // A line after a backslash keeps its blanks; a statement it begins
+    // starts where it stands, not where the line before stood, so that
+    // the table it opens is judged the same once that line has moved.
+    {"StatementBegunOnALineAfterABackslash", ")\n  t\nM\\\n;={\nx\n", ")\n  t\n  M\\\n;={\nx\n",
+     [] {
+         windent::Style style = With(&windent::Style::continuation, 2, 6);
+         style.functionNameFlat = false;
+         return style;
+     }()},
     // fdlibm's tables of constants: each declarator on the declaration's level.
     {"DeclaratorsWithTheirValuesAtTheDeclarationsLevel",
      "static const float\ninvsqrtpi = 5.64e-01, /* 0x3f106ebb */\ntpi       = 6.36e-01; /* 0x3f22f983 */\nint x;\n",

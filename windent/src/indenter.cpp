@@ -1637,6 +1637,10 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
     if (!kGoesOn && lexed_ && !lexed_->complete)
         lexed_->countable.push_back(!keepWhole && hasContent && !directiveGoesOn && !inComment);
     int column = 0;  // where the line's text begins in the output
+    // A statement that begins on a line placed here rather than by
+    // CodeLine starts where the line stands in the input.
+    if (values_.keepContinued && (keepWhole || inComment))
+        lineWas_ = was;
     if (keepWhole) {
         keptBlanks_ = true;
         column = was;
