@@ -578,6 +578,8 @@ private:
     };
     NumberRow numberRow_;
     int NumberRowEnd(const Scope &s, std::string_view rest, const Token *batch, size_t got, int was) const;
+    int NumberRowColumn(const Scope &s, const LineStart &start, std::string_view rest, const Token *batch,
+                        size_t got, int was, int column, int *end) const;
     // A directive continued over lines: where its continued lines go.
     static constexpr int kDirectiveParens = 8;
     struct DirectiveText {
@@ -916,17 +918,19 @@ bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start)
         return false;
     if (s.sawAssign || s.sawTopParen)
         return false;
+    switch (start.t0) {
+    case Tok::Word: case Tok::Operator: case Tok::Star: case Tok::Amp: case Tok::Tilde: case Tok::Scope:
+        return FunctionNameFlat();
     // After a line of specifiers alone ("static\nvoid *f(void)"), the
-    // return type and the name go on at the declaration's level too.
-    const Tok t = start.t0;
-    const Tok p = s.previous;
-    const bool afterSpecifiers = p == Tok::Static || p == Tok::Inline || p == Tok::Extern || p == Tok::Constexpr;
-    const bool specifier = afterSpecifiers && (t == Tok::Void || t == Tok::Int || t == Tok::Char || t == Tok::Long || t == Tok::Short ||
-                           t == Tok::Unsigned || t == Tok::Signed || t == Tok::Float || t == Tok::Double ||
-                           t == Tok::Bool || t == Tok::Const);
-    return (t == Tok::Word || t == Tok::Operator || t == Tok::Star || t == Tok::Amp || t == Tok::Tilde ||
-            t == Tok::Scope || specifier) &&
-           FunctionNameFlat();
+    // return type goes on at the declaration's level too.
+    case Tok::Void: case Tok::Int: case Tok::Char: case Tok::Long: case Tok::Short: case Tok::Unsigned:
+    case Tok::Signed: case Tok::Float: case Tok::Double: case Tok::Bool: case Tok::Const:
+        return (s.previous == Tok::Static || s.previous == Tok::Inline || s.previous == Tok::Extern ||
+                s.previous == Tok::Constexpr) &&
+               FunctionNameFlat();
+    default:
+        return false;
+    }
 }
 
 // How a long call or condition is lined up is more often its author's
@@ -2098,6 +2102,22 @@ void Reindenter::State::RememberLine(std::string_view rest, int column, const To
     previousTokens_ = i;
 }
 
+// Where a line that begins a row of a list's numbers stays or goes, or -1
+// where the settings put it; `end` is where its first number ends.
+int Reindenter::State::NumberRowColumn(const Scope &s, const LineStart &start, std::string_view rest,
+                                       const Token *batch, size_t got, int was, int column, int *end) const
+{
+    *end = NumberRowEnd(s, rest, batch, got, was);
+    if (*end < 0)
+        return -1;
+    if (*end == numberRow_.end && numberRow_.depth == scopes_.size() && was + numberRow_.moved >= 0)
+        return Clamp(was + numberRow_.moved);
+    if (!s.rowsBegun && ((column < was && was - column < std::max(unit_, 4)) ||
+                         (start.t0 == Tok::Binary && was == column - 1)))
+        return was;
+    return -1;
+}
+
 // Where the first number of a row of a list's numbers ends, in the input's
 // columns ("-12," or "0x1f,"), or -1 when the line begins no such row.
 int Reindenter::State::NumberRowEnd(const Scope &s, std::string_view rest, const Token *batch, size_t got,
@@ -2299,21 +2319,18 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         // level, its first number padded on the left, or its sign a column
         // left of it; the rows after it go with it while their numbers end
         // where its did.
-        const int numberEnd = row ? NumberRowEnd(s, rest, batch, got, was) : -1;
-        const bool afterRow = numberRow_.end >= 0 && numberRow_.depth == scopes_.size();
-        const bool rowLinedUp =
-            numberEnd >= 0 && afterRow && numberEnd == numberRow_.end && was + numberRow_.moved >= 0;
-        const bool paddedRow = numberEnd >= 0 && !s.rowsBegun &&
-                               ((column < was && was - column < std::max(unit_, 4)) ||
-                                (start.t0 == Tok::Binary && was == column - 1));
+        int numberEnd = -1;
+        const int rowColumn = row && (start.t0 == Tok::Number || start.t0 == Tok::Binary)
+                                  ? NumberRowColumn(s, start, rest, batch, got, was, column, &numberEnd)
+                                  : -1;
         // A comment alone on its line under one that ended the line before
         // goes on with that one, moved as far as it was.
         const bool goesOnComment = start.empty && was == before.was && before.now > column && rest.size() >= 2 &&
                                    rest[0] == '/' && (rest[1] == '/' || rest[1] == '*');
-        if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow || paddedRow)) {
+        if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow)) {
             column = was;
-        } else if (holds && rowLinedUp) {
-            column = Clamp(was + numberRow_.moved);
+        } else if (holds && rowColumn >= 0) {
+            column = rowColumn;
         } else if (holds && column < was && goesOnComment) {
             column = Clamp(before.now);
         } else if (column != was && s.inStatement) {
@@ -2340,10 +2357,12 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             else
                 s = before;
         }
-        if (row)
+        if (row) {
             s.rowsBegun = true;
-        if (!start.empty)
             numberRow_ = NumberRow{numberEnd, column - was, scopes_.size()};
+        } else if (!start.empty) {
+            numberRow_.end = -1;
+        }
     }
     // A word on the line after a function's head at file level may begin
     // an old-style parameter declaration, whose column is a convention of
@@ -2589,7 +2608,8 @@ bool Reindenter::State::SameLineBefore(const State &a, const State &b)
            a.trailing_.was == b.trailing_.was && a.trailing_.now == b.trailing_.now &&
            a.previousLength_ == b.previousLength_ && a.previousTokens_ == b.previousTokens_ &&
            a.previousItem_ == b.previousItem_ && a.numberRow_.end == b.numberRow_.end &&
-           a.numberRow_.moved == b.numberRow_.moved && a.numberRow_.depth == b.numberRow_.depth &&
+           (a.numberRow_.end < 0 ||
+            (a.numberRow_.moved == b.numberRow_.moved && a.numberRow_.depth == b.numberRow_.depth)) &&
            std::memcmp(a.previousOffsets_, b.previousOffsets_, a.previousTokens_ * sizeof(uint16_t)) == 0 &&
            std::memcmp(a.previousIds_, b.previousIds_, a.previousTokens_ * sizeof(Tok)) == 0 &&
            std::memcmp(a.PreviousText(), b.PreviousText(), a.previousLength_) == 0;
