@@ -21,7 +21,8 @@ std::string MixedText()
         "extern \"C\" {\nint c_function(int);\n    void other(void);\n}\n",
         "static int\nnamed(int x,\n      int y)\n{\n    return x +\n        y;\n}\n    struct s *\nmade(void);\n"
         "X_BEGIN\n  int in_block;\nX_END\n",
-        "void f(int k)\n{\n  switch (k) {\n  case 1:\n    g();\n    break;\n    default:\n  h();\n  }\n}\n",
+        "void f(int k)\n{\n  switch (k) {\n  case 1:\n    g();\n    break;\n    default:\n  h();\n  case 2:\n    {\n"
+        "      i();\n    }\n  }\n}\n",
         "class C {\npublic:\n    C() : a(1),\n          b(2) {}\n  private:\n    int a, b;\n};\n",
         "/*\n * A comment\n   * with a star out of place\n */\n",
         "int table[] = {\n    1, 2,\n      3,\n};\n",
@@ -62,7 +63,7 @@ std::vector<windent::Style> Styles()
         styles.push_back(s);
     }
     base.indentWidth = 2;
-    for (int flip = 0; flip < 11; ++flip) {
+    for (int flip = 0; flip < 12; ++flip) {
         windent::Style s = base;
         switch (flip) {
         case 0: s.indentNamespace = !s.indentNamespace; break;
@@ -76,6 +77,7 @@ std::vector<windent::Style> Styles()
         case 8: s.listContinuation = true; break;
         case 9: s.indentReturnType = true; break;
         case 10: s.indentMacroBlocks = true; break;
+        case 11: s.indentCaseBlocks = true; break;
         }
         styles.push_back(s);
         // The same flip again after another style was counted, and once on

@@ -256,6 +256,14 @@ const Fixture kFixtures[] = {
      "FT_BEGIN_HEADER\n    typedef int a;\n    struct s\n    {\n        int b;\n    };\nFT_END_HEADER\nint c;\nbegin_here\n"
      "int d;\nnamespace n {\n    N_BEGIN\n    int e;\n    N_END\n}\nUNITTEST_START\n    f();\nUNITTEST_STOP\n",
      With(&windent::Style::indentMacroBlocks, true)},
+    // A case's block on the line after its label, a level in from it
+    // where the case's statements go (vim's, libtiff's); GNU's braces
+    // stand there already.
+    {"CaseBlocksALevelIn",
+     "void f(int a) {\nswitch (a) {\ncase 1:\n{\nint b = a;\ng(b);\n}\nbreak;\ndefault:\nh();\n}\n}\n",
+     "void f(int a) {\n    switch (a) {\n        case 1:\n            {\n                int b = a;\n                g(b);\n"
+     "            }\n            break;\n        default:\n            h();\n    }\n}\n",
+     With(&windent::Style::indentCaseBlocks, true)},
     {"PreprocessorIndentationKept", "#if A\n#  define B\n  #include <c>\nint x;\n  #endif\n",
      "#if A\n#  define B\n  #include <c>\nint x;\n  #endif\n", With(&windent::Style::keepPreprocessor, true)},
     {"GnuBraces",

@@ -105,6 +105,16 @@ const Case kCases[] = {
     {"MacroBlocksFlat",
      "U_NAMESPACE_BEGIN\n\nclass A;\n\nint f() {\n  return 1;\n}\n\nU_NAMESPACE_END\n",
      "--indent-width=2\n--macro-blocks=flat\n"},
+    // Vim's case blocks: the brace where the case's statements go; most
+    // code puts it at the label's column.
+    {"CaseBlocksIndented",
+     "void f(int a)\n{\n    if (a)\n    {\n\tg(a);\n\tg(a);\n    }\n    switch (a)\n    {\n\tcase 1:\n\t    {\n\t\tint b = a;\n\n\t\tg(b);\n\t    }\n"
+     "\t    break;\n\tcase 2:\n\t    {\n\t\th();\n\t    }\n    }\n}\n",
+     "--case-labels=indented\n--case-blocks=indented\n"},
+    {"CaseBlocksAtTheLabel",
+     "void f(int a)\n{\n    switch (a)\n    {\n    case 1:\n    {\n        int b = a;\n        g(b);\n        break;\n    }\n"
+     "    case 2:\n    {\n        h();\n    }\n    }\n}\n",
+     "--case-labels=flat\n--case-blocks=label\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
 };

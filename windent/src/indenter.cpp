@@ -32,6 +32,7 @@ bool Style::operator==(const Style &o) const
            alignContinuation == o.alignContinuation &&
            alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
            indentReturnType == o.indentReturnType && indentMacroBlocks == o.indentMacroBlocks &&
+           indentCaseBlocks == o.indentCaseBlocks &&
            keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
            listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
            keepContinued == o.keepContinued && alignLists == o.alignLists;
@@ -52,6 +53,7 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldFunctionName) || a.functionNameFlat == b.functionNameFlat) &&
            (!(f & kFieldReturnType) || a.indentReturnType == b.indentReturnType) &&
            (!(f & kFieldMacroBlocks) || a.indentMacroBlocks == b.indentMacroBlocks) &&
+           (!(f & kFieldCaseBlocks) || a.indentCaseBlocks == b.indentCaseBlocks) &&
            (!(f & kFieldPreprocessor) || a.keepPreprocessor == b.keepPreprocessor) &&
            (!(f & kFieldCommentStars) || a.commentStars == b.commentStars) &&
            (!(f & kFieldGnuBraces) || a.gnuBraces == b.gnuBraces) &&
@@ -478,6 +480,7 @@ private:
     bool FunctionNameFlat() const { return Read(kFieldFunctionName) && values_.functionNameFlat; }
     bool IndentReturnType() const { return Read(kFieldReturnType) && values_.indentReturnType; }
     bool IndentMacroBlocks() const { return Read(kFieldMacroBlocks) && values_.indentMacroBlocks; }
+    bool IndentCaseBlocks() const { return Read(kFieldCaseBlocks) && values_.indentCaseBlocks; }
     bool KeepPreprocessor() const { return Read(kFieldPreprocessor) && values_.keepPreprocessor; }
     int CommentStars() const { return Read(kFieldCommentStars) ? values_.commentStars : 0; }
     bool GnuBraces() const { return Read(kFieldGnuBraces) && values_.gnuBraces; }
@@ -1094,8 +1097,8 @@ int Reindenter::State::Column(const LineStart &start) const
     if (t0 == Tok::RBrace && scopes_.size() > 1)
         return s.closeColumn;
     if (t0 == Tok::LBrace && s.parens == 0) {
-        if (s.afterCaseLabel)
-            return s.labelColumn + (GnuBraces() ? unit_ : 0);  // a case's block
+        if (s.afterCaseLabel)  // a case's block
+            return s.labelColumn + (GnuBraces() || IndentCaseBlocks() ? unit_ : 0);
         if (s.justIntroduced && s.bodyCount > 0)
             return StatementColumn(s) - unit_ + (GnuBraces() ? unit_ : 0);
         // A macro that opens a block ("TRY_CATCH\n{"), as a statement's
@@ -2282,6 +2285,11 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         s.macroWas = -1;
     }
     int column = macroBlock == MacroBlock::Ends ? s.closeColumn : Clamp(Column(start));
+    // GNU's braces put a case's where the indented blocks do: such a
+    // brace tells for both.
+    if (s.afterCaseLabel && start.t0 == Tok::LBrace && s.parens == 0 &&
+        was == Clamp(s.labelColumn + (values_.indentCaseBlocks && !values_.gnuBraces ? 0 : unit_)))
+        ++counts.caseBlocksElsewhere;
     // A return type a level in still starts its declaration at its level.
     const int level = column;
     const bool returnType = declares && macroBlock == MacroBlock::No && ReturnTypeAlone(batch, got);
@@ -2536,6 +2544,7 @@ void Add(LineCounts &to, const LineCounts &delta)
     to.starsUnchanged += delta.starsUnchanged;
     to.returnTypesElsewhere += delta.returnTypesElsewhere;
     to.macroBlocksElsewhere += delta.macroBlocksElsewhere;
+    to.caseBlocksElsewhere += delta.caseBlocksElsewhere;
     for (int k = 0; k < LineCounts::kStarOffsets; ++k)
         to.starsAt[k] += delta.starsAt[k];
 }
@@ -2551,6 +2560,7 @@ LineCounts Since(const LineCounts &now, const LineCounts &then)
     delta.starsUnchanged = now.starsUnchanged - then.starsUnchanged;
     delta.returnTypesElsewhere = now.returnTypesElsewhere - then.returnTypesElsewhere;
     delta.macroBlocksElsewhere = now.macroBlocksElsewhere - then.macroBlocksElsewhere;
+    delta.caseBlocksElsewhere = now.caseBlocksElsewhere - then.caseBlocksElsewhere;
     for (int k = 0; k < LineCounts::kStarOffsets; ++k)
         delta.starsAt[k] = now.starsAt[k] - then.starsAt[k];
     return delta;
@@ -2813,6 +2823,7 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
             result.starLines == plain.starLines && result.starsUnchanged == plain.starsUnchanged &&
             result.returnTypesElsewhere == plain.returnTypesElsewhere &&
             result.macroBlocksElsewhere == plain.macroBlocksElsewhere &&
+            result.caseBlocksElsewhere == plain.caseBlocksElsewhere &&
             std::equal(result.starsAt, result.starsAt + LineCounts::kStarOffsets, plain.starsAt) &&
             result.fieldsRead == plain.fieldsRead));
 #endif

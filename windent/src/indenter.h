@@ -36,6 +36,7 @@ struct Style {
     bool functionNameFlat = true;  // a declaration continued at file level stays at its level
     bool indentReturnType = false;  // a function's return type alone on its line a level in (vim)
     bool indentMacroBlocks = false;  // the code between "FT_BEGIN_HEADER" and "FT_END_HEADER" a level in
+    bool indentCaseBlocks = false;   // a case's block on the line after its label, a level in from it (vim)
     bool keepPreprocessor = false;  // directives keep their indentation instead of column 0
     int commentStars = 1;           // a block comment's inner "*" this far right of its "/*"
     bool gnuBraces = false;         // a control statement's braces half-way: a level in, the body another
@@ -73,6 +74,7 @@ enum StyleField : unsigned {
     kFieldAlignLists = 1u << 17,
     kFieldReturnType = 1u << 18,
     kFieldMacroBlocks = 1u << 19,
+    kFieldCaseBlocks = 1u << 20,
 };
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.
@@ -96,6 +98,9 @@ struct LineCounts {
     size_t returnTypesElsewhere = 0;
     // The same of the first code line in a block that a macro began.
     size_t macroBlocksElsewhere = 0;
+    // The same of a case's brace on the line after its label, and under
+    // GNU's braces of one a level in from its label.
+    size_t caseBlocksElsewhere = 0;
     // The style's fields that the text's lines read (StyleField): under
     // any style that agrees with this one in them, the text re-indents
     // the same way.

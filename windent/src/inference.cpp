@@ -363,6 +363,26 @@ void TryDimensions(Search &search)
     }
     if (search.BestCounts().macroBlocksElsewhere > 0)
         TryChoice(search, &Style::indentMacroBlocks, kSetMacroBlocks);
+    // Only a case's brace that stands where the other value puts it can
+    // make that value keep more lines.
+    if (search.BestCounts().caseBlocksElsewhere > 0) {
+        TryChoice(search, &Style::indentCaseBlocks, kSetCaseBlocks);
+        // GNU's braces were perhaps chosen for those blocks alone, with
+        // the case labels at their brace's column where GNU's stand.
+        if (search.Best().gnuBraces && search.Free(kSetGnuBraces) && search.Free(kSetCaseBlocks)) {
+            Style s = search.Best();
+            s.gnuBraces = false;
+            if (search.Free(kSetGnuDataBraces))
+                s.gnuDataBraces = false;
+            s.indentCaseBlocks = true;
+            search.Try(s);
+            if (search.Free(kSetCase)) {
+                s.indentCase = !s.indentCase;
+                s.halfCase = false;
+                search.Try(s);
+            }
+        }
+    }
     TryChoice(search, &Style::keepPreprocessor, kSetPreprocessor);
     TryChoice(search, &Style::functionNameFlat, kSetFunctionName);
     // Only a return type that stands where the other value puts it can
@@ -430,7 +450,7 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     const unsigned all = kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase |
                          kSetAccess | kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor |
                          kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces |
-                         kSetAlignLists | kSetReturnType | kSetMacroBlocks;
+                         kSetAlignLists | kSetReturnType | kSetMacroBlocks | kSetCaseBlocks;
     if ((fixed & all) == all)
         return given;  // nothing left to find
     std::vector<std::string_view> texts;

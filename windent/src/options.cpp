@@ -61,6 +61,10 @@ const char kUsage[] =
     "                            UNITTEST_START) and the one that ends it\n"
     "                            (FT_END_HEADER, UNITTEST_STOP) at their level\n"
     "                            or a level in\n"
+    "      --case-blocks=label|indented\n"
+    "                            a case's block on the line after its label at\n"
+    "                            the label's column or a level in, where the\n"
+    "                            case's statements go\n"
     "      --list-body=level|continuation\n"
     "                            an initialiser list's items a level in or by\n"
     "                            the continuation\n"
@@ -132,6 +136,7 @@ const Choice kChoices[] = {
     {"--function-names", "flat", "continued", &Style::functionNameFlat, kSetFunctionName},
     {"--return-types", "indented", "flat", &Style::indentReturnType, kSetReturnType},
     {"--macro-blocks", "indented", "flat", &Style::indentMacroBlocks, kSetMacroBlocks},
+    {"--case-blocks", "indented", "label", &Style::indentCaseBlocks, kSetCaseBlocks},
     {"--list-body", "continuation", "level", &Style::listContinuation, kSetListBody},
     {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},
     {"--gnu-braces", "yes", "no", &Style::gnuBraces, kSetGnuBraces},

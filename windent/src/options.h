@@ -34,6 +34,7 @@ enum StyleBit : unsigned {
     kSetAlignLists = kFieldAlignLists,
     kSetReturnType = kFieldReturnType,
     kSetMacroBlocks = kFieldMacroBlocks,
+    kSetCaseBlocks = kFieldCaseBlocks,
 };
 
 struct Options {
