@@ -363,6 +363,12 @@ private:
     };
     int CodeLine(std::string_view whole, size_t blanks, int was, const TrailingComment &before);
     static bool ReturnTypeAlone(const Token *batch, size_t got);
+    // Whether the next line may begin a declaration at the file's level:
+    // outside any statement, parenthesis or brace past the deepest.
+    bool AtDeclarationLevel(const Scope &s) const
+    {
+        return s.topLevel && !s.inStatement && s.parens == 0 && overflow_ == 0;
+    }
     enum class MacroBlock : uint8_t { No, Begins, Ends };
     MacroBlock MacroBlockLine(const Scope &s, std::string_view rest, const Token *batch, size_t got) const;
     void OpenMacroBlock(int column, int was);
@@ -1811,8 +1817,7 @@ bool Reindenter::State::StartDecided(std::string_view rest, bool keepWhole, bool
         return false;
     // A return type alone on its line is placed by its level, so that
     // what follows the tokens so far decides where the line goes.
-    const Scope &s = scopes_.back();
-    if (s.topLevel && !s.inStatement && s.parens == 0 && overflow_ == 0 && ReturnTypeAlone(batch, got))
+    if (AtDeclarationLevel(scopes_.back()) && ReturnTypeAlone(batch, got))
         return false;
     for (size_t i = 0; i < got; ++i)
         if (batch[i].id != Tok::RParen && batch[i].id != Tok::RBracket)
@@ -2273,8 +2278,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         s.flatBase = -1;
     }
     // A line of a whole that may begin a declaration at file level.
-    const bool declares =
-        s.topLevel && !s.inStatement && s.parens == 0 && overflow_ == 0 && !pieceGoesOn_ && !midLine_;
+    const bool declares = AtDeclarationLevel(s) && !pieceGoesOn_ && !midLine_;
     const MacroBlock macroBlock = declares ? MacroBlockLine(s, rest, batch, got) : MacroBlock::No;
     if (s.macroWas >= 0 && !start.empty) {
         // Only a block whose first line stands where the other value of
