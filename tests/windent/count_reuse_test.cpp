@@ -63,7 +63,7 @@ std::vector<windent::Style> Styles()
         styles.push_back(s);
     }
     base.indentWidth = 2;
-    for (int flip = 0; flip < 12; ++flip) {
+    for (int flip = 0; flip < 13; ++flip) {
         windent::Style s = base;
         switch (flip) {
         case 0: s.indentNamespace = !s.indentNamespace; break;
@@ -78,6 +78,7 @@ std::vector<windent::Style> Styles()
         case 9: s.indentReturnType = true; break;
         case 10: s.indentMacroBlocks = true; break;
         case 11: s.indentCaseBlocks = true; break;
+        case 12: s.whitesmiths = true; break;
         }
         styles.push_back(s);
         // The same flip again after another style was counted, and once on

@@ -84,6 +84,18 @@ const Fixture kFixtures[] = {
     {"ElseIfChainsStayLevel",
      "if (a)\nx();\nelse if (b)\ny();\nelse\nz();\n",
      "if (a)\n    x();\nelse if (b)\n    y();\nelse\n    z();\n"},
+    // An if on the line after an else takes the else's place where it
+    // stands at the else's column ("}else\nif"), and is the else's body
+    // where it stands further in; another head on the else's line takes
+    // its place as an if does.
+    {"IfOnTheLineAfterAnElse",
+     "void f(void) {\nif (a) {\nx();\n}else\nif (b) {\ny();\n}else\nz();\n}\n"
+     "void g(void) {\n    if (a)\n        x();\n    else\n        if (b)\n        y();\n        else\n    z();\n"
+     "    if (c)\n        x();\n    else switch (d)\n    {\n    case 1:\n    y();\n    }\n}\n",
+     "void f(void) {\n    if (a) {\n        x();\n    }else\n    if (b) {\n        y();\n    }else\n        z();\n}\n"
+     "void g(void) {\n    if (a)\n        x();\n    else\n        if (b)\n            y();\n        else\n"
+     "            z();\n    if (c)\n        x();\n    else switch (d)\n    {\n        case 1:\n            y();\n"
+     "    }\n}\n"},
     {"DanglingElseBelongsToTheInnerIf",
      "if (a)\nif (b)\nx();\nelse\ny();\nz();\n",
      "if (a)\n    if (b)\n        x();\n    else\n        y();\nz();\n"},
@@ -275,6 +287,24 @@ const Fixture kFixtures[] = {
          style.gnuDataBraces = true;
          return style;
      }()},
+    // Whitesmiths' bodies at their braces, with GNU's braces a level in
+    // (PCRE2): a function's body at column 0, a switch's statements at
+    // its labels', a structure's body a level in from a brace that ends
+    // its line, and a table's rows at its brace.
+    {"WhitesmithsBodies",
+     "static int\nf(int c)\n{\nint n = 0;\nif (c > 0)\n{\nn = c;\n}\nelse\n{\nswitch (c)\n{\ncase 1:\nn = 2;\nbreak;\n"
+     "default:\nbreak;\n}\n}\nwhile (n)\nn--;\nreturn n;\n}\ntypedef struct s {\nint a;\n} s;\n"
+     "static const int t[] =\n{\n1, 2,\n3, 4\n};\n",
+     "static int\nf(int c)\n{\nint n = 0;\nif (c > 0)\n  {\n  n = c;\n  }\nelse\n  {\n  switch (c)\n    {\n"
+     "    case 1:\n    n = 2;\n    break;\n    default:\n    break;\n    }\n  }\nwhile (n)\n  n--;\nreturn n;\n}\n"
+     "typedef struct s {\n  int a;\n} s;\nstatic const int t[] =\n  {\n  1, 2,\n  3, 4\n  };\n",
+     [] {
+         windent::Style style = With(&windent::Style::gnuBraces, true, 2);
+         style.gnuDataBraces = true;
+         style.whitesmiths = true;
+         style.indentCase = false;
+         return style;
+     }()},
     // A macro that opens a block stands as a statement's head does.
     {"GnuBracesAfterAMacroThatOpensABlock",
      "int\nf (int fd)\n{\nTRY_INVAL\n{\nr = g (fd);\n}\nCATCH_INVAL\n{\nr = -1;\n}\nDONE_INVAL;\nreturn r;\n}\n",
@@ -417,6 +447,14 @@ const Fixture kFixtures[] = {
      "void f(void) {\n#if A\n    if (a)\n        g();\n    else\n#endif\n    while (c) {\n"
      "        c--;\n    }\n#if B\n    if (b)\n        g();\n    else\n#endif\n        h();\n    i();\n"
      "#if C\n    if (c)\n        g();\n    else\n#endif\n#if D\n    if (d) {\n        h();\n    }\n#endif\n}\n"},
+    // A comment between such an else and what follows stays at the
+    // else's column and leaves the choice to the line after it.
+    {"CommentAfterAnElseThatEndsAConditional",
+     "void\nf (void)\n{\n  if (a)\n    g ();\n  else\n#endif\n  /* c */\n  h ();\n"
+     "  if (b)\n    g ();\n  else\n#endif\n  /* d */\n    {\n      i ();\n    }\n}\n",
+     "void\nf (void)\n{\n  if (a)\n    g ();\n  else\n#endif\n  /* c */\n  h ();\n"
+     "  if (b)\n    g ();\n  else\n#endif\n  /* d */\n    {\n      i ();\n    }\n}\n",
+     With(&windent::Style::gnuBraces, true, 2)},
     // Code after such a block's brace on its line leaves the block a
     // level in: the line after the brace would otherwise decide it one
     // way at its column in the input and another once re-indented.

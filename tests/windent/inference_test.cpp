@@ -115,6 +115,12 @@ const Case kCases[] = {
      "void f(int a)\n{\n    switch (a)\n    {\n    case 1:\n    {\n        int b = a;\n        g(b);\n        break;\n    }\n"
      "    case 2:\n    {\n        h();\n    }\n    }\n}\n",
      "--case-labels=flat\n--case-blocks=label\n"},
+    // PCRE2's Whitesmiths: no line but a brace's shows the unit, and a
+    // function's body stands at its column-0 brace.
+    {"WhitesmithsTwoSpaces",
+     "static int\nf(int c)\n{\nint n = 0;\nif (c > 0)\n  {\n  n = c;\n  g(n);\n  }\nelse\n  {\n  switch (c)\n"
+     "    {\n    case 1:\n    n = 2;\n    break;\n    }\n  }\nfor (;;)\n  {\n  n--;\n  }\nreturn n;\n}\n",
+     "--indent-width=2\n--case-labels=flat\n--gnu-braces=yes\n--whitesmiths=yes\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
 };

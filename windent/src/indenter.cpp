@@ -35,7 +35,7 @@ bool Style::operator==(const Style &o) const
            indentCaseBlocks == o.indentCaseBlocks &&
            keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
            listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
-           keepContinued == o.keepContinued && alignLists == o.alignLists;
+           whitesmiths == o.whitesmiths && keepContinued == o.keepContinued && alignLists == o.alignLists;
 }
 
 bool SameFields(const Style &a, const Style &b, unsigned f)
@@ -58,6 +58,7 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldCommentStars) || a.commentStars == b.commentStars) &&
            (!(f & kFieldGnuBraces) || a.gnuBraces == b.gnuBraces) &&
            (!(f & kFieldGnuDataBraces) || a.gnuDataBraces == b.gnuDataBraces) &&
+           (!(f & kFieldWhitesmiths) || a.whitesmiths == b.whitesmiths) &&
            (!(f & kFieldKeepContinued) || a.keepContinued == b.keepContinued) &&
            (!(f & kFieldAlignLists) || a.alignLists == b.alignLists);
 }
@@ -491,6 +492,7 @@ private:
     int CommentStars() const { return Read(kFieldCommentStars) ? values_.commentStars : 0; }
     bool GnuBraces() const { return Read(kFieldGnuBraces) && values_.gnuBraces; }
     bool GnuDataBraces() const { return Read(kFieldGnuDataBraces) && values_.gnuDataBraces; }
+    bool Whitesmiths() const { return Read(kFieldWhitesmiths) && values_.whitesmiths; }
     bool KeepContinued() const { return Read(kFieldKeepContinued) && values_.keepContinued; }
     int unit_;
     int tabWidth_;
@@ -524,6 +526,8 @@ private:
     bool firstLine_ = true;
     bool afterConditional_ = false;  // the last line that was not blank began or switched a conditional
     bool afterEndif_ = false;        // it ended one
+    bool endifHeld_ = false;         // a comment alone after such an "else\n#endif" leaves it to the next line
+    bool elseChain_ = false;         // this line's "if" stands where the else before it does: "else\nif (b)"
     // Some code line so far stood further in than column 0 and stays so:
     // the text was indented, and a line at column 0 may have been put there
     // by hand. What stays, stays on the next run, so that run decides the
@@ -1192,8 +1196,14 @@ void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, bool fir
         s.completedCount = 0;
         return;
     }
-    // "else if": the if takes the place of the else's body.
-    if (t == Tok::If && s.justIntroduced && s.bodyCount > 0 && s.previous == Tok::Else) {
+    // "else if", "else switch (c)": a statement that begins on the
+    // else's line takes the place of the else's body, as does an if on
+    // the next line that stands where the else does or that follows a
+    // conditional's directive ("else\n#endif\nif (b)", an if that one
+    // branch of it chains to the else). Any other is the else's body.
+    const bool head = t == Tok::If || t == Tok::Switch || t == Tok::For || t == Tok::While || t == Tok::Do;
+    const bool chained = !firstOnLine || (t == Tok::If && (elseChain_ || afterConditional_ || afterEndif_));
+    if (head && chained && s.justIntroduced && s.bodyCount > 0 && s.previous == Tok::Else) {
         const Body last = s.BodyAt(s.bodyCount - 1);
         if (!last.isIf && !last.isSwitch)
             --s.bodyCount;
@@ -1267,14 +1277,18 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
     brace = Clamp(brace);
     child.closeColumn = brace;
     child.alignBase = child.kind == ScopeKind::List && AlignLists();
+    // Only a brace that begins its line asks whether the body goes with it.
+    const bool bodyAtBrace = firstOnLine && Whitesmiths();
     if (child.kind == ScopeKind::Switch) {
         if (HalfCase()) {
             child.labelColumn = Clamp(brace + unit_ / 2);
             child.base = Clamp(brace + unit_);
         } else {
             child.labelColumn = Clamp(brace + (IndentCase() ? unit_ : 0));
-            child.base = Clamp(child.labelColumn + unit_);
+            child.base = Clamp(child.labelColumn + (bodyAtBrace ? 0 : unit_));
         }
+    } else if (bodyAtBrace) {
+        child.base = brace;
     } else {
         int body = indentBody ? unit_ : 0;
         if (child.kind == ScopeKind::List && s.kind != ScopeKind::List && ListContinuation())
@@ -1737,7 +1751,9 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         }
     } else {
         column = CodeLine(whole, blanks, was, trailingBefore);
-        afterConditional_ = afterEndif_ = false;
+        afterConditional_ = false;
+        afterEndif_ = endifHeld_;
+        endifHeld_ = false;
     }
     if constexpr (kGoesOn) {
         pieceGoesOn_ = false;
@@ -2357,17 +2373,25 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         } else if (holds && column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
                    !s.justIntroduced && s.parens == 0 && !s.topLevel && was == s.closeColumn) {
             column = was;  // such a block's brace may stand where its function's does
+        } else if (holds && start.t0 == Tok::If && s.justIntroduced && s.bodyCount > 0 && s.previous == Tok::Else &&
+                   was == s.startWas) {
+            column = s.startColumn;  // "}else\nif (b) {": the chain goes on where the else went
+            elseChain_ = true;
         } else if (holds && column > was && afterEndif_ && s.justIntroduced && s.bodyCount > 0 &&
                    s.previous == Tok::Else) {
             // "else\n#endif\nswitch (c) {": without the conditional's
             // code there is no else, and much code puts the statement
             // after it where the else stands rather than in as its body.
+            // A comment between stays where the else is, and the line
+            // after it tells which the code means.
             const Scope before = s;
             EndStatement(s);
-            if (Clamp(Column(start)) == was)
+            const bool statementAfter = Clamp(Column(start)) == was;
+            if (statementAfter)
                 column = was;
-            else
+            if (!statementAfter || start.empty)
                 s = before;
+            endifHeld_ = start.empty;
         }
         if (row) {
             s.rowsBegun = true;
@@ -2398,6 +2422,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             FeedBatch(batch, got, rest, returnTypeIn ? level : column, &first);
         got = lexer.Next(batch, kBatch);
     }
+    elseChain_ = false;
     LineBreak(lexer, first);
     const size_t comment = lexer.TrailingComment();
     if (comment != std::string_view::npos)

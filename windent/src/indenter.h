@@ -41,6 +41,10 @@ struct Style {
     int commentStars = 1;           // a block comment's inner "*" this far right of its "/*"
     bool gnuBraces = false;         // a control statement's braces half-way: a level in, the body another
     bool gnuDataBraces = false;     // a file-level structure's or initialiser's braces too
+    // A block whose brace begins its line has its body at the brace's
+    // column, and a switch's case statements stand at their labels'
+    // (Whitesmiths, as PCRE2 has it with GNU's braces).
+    bool whitesmiths = false;
     // A continued line already deeper than its statement's first line,
     // and not past the end of the line before it, keeps its column.
     bool keepContinued = true;
@@ -75,6 +79,7 @@ enum StyleField : unsigned {
     kFieldReturnType = 1u << 18,
     kFieldMacroBlocks = 1u << 19,
     kFieldCaseBlocks = 1u << 20,
+    kFieldWhitesmiths = 1u << 21,
 };
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.

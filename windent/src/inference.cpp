@@ -168,12 +168,22 @@ struct UnitEvidence {
     size_t macroDeltas[33] = {};
     size_t tabLines = 0;
     size_t spaceLines = 0;
+    // The code lines after a brace alone on its line, that brace not at
+    // column 0, at the brace's column (Whitesmiths) and further in.
+    size_t bodiesAtBrace = 0;
+    size_t bodiesPastBrace = 0;
+    // What such a brace adds to the code line before it, which in
+    // Whitesmiths' code is the one line that shows the unit.
+    size_t braceDeltas[33] = {};
+    bool Whitesmiths() const { return bodiesAtBrace >= 3 && bodiesAtBrace > bodiesPastBrace; }
 };
 
 void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
 {
     int openerColumn = -1;  // of the line before, when it ended with "{"
     int macroColumn = -1;   // of the line before, when it opened a macro's body or a brace inside one
+    int braceColumn = -1;   // of the line before, when it was a brace alone further in than column 0
+    int codeColumn = -1;    // of the last line of code
     size_t i = 0;
     while (i < text.size()) {
         size_t end = i;  // a loop of its own: find_first_of tries each byte against each of its set
@@ -212,7 +222,47 @@ void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
             column - openerColumn <= 32)
             ++e.deltas[column - openerColumn];
         openerColumn = line[last] == '{' && first != '#' ? column : -1;
+        if (braceColumn >= 0 && first != '}' && first != '#' && first != '/' && first != '*') {
+            if (column == braceColumn)
+                ++e.bodiesAtBrace;
+            else if (column > braceColumn)
+                ++e.bodiesPastBrace;
+        }
+        braceColumn = first == '{' && last == blanks && column > 0 ? column : -1;
+        if (braceColumn > codeColumn && codeColumn >= 0 && braceColumn - codeColumn <= 32)
+            ++e.braceDeltas[braceColumn - codeColumn];
+        if (first != '#' && first != '/' && first != '*')
+            codeColumn = column;
     }
+}
+
+// The two indices of `counts` (1 to 32) with the most, 0 for none.
+void TwoCommonest(const size_t (&counts)[33], int (&two)[2])
+{
+    for (int d = 1; d <= 32; ++d) {
+        if (counts[d] == 0)
+            continue;
+        if (two[0] == 0 || counts[d] > counts[two[0]]) {
+            two[1] = two[0];
+            two[0] = d;
+        } else if (two[1] == 0 || counts[d] > counts[two[1]]) {
+            two[1] = d;
+        }
+    }
+}
+
+// `s` with Whitesmiths' bodies, and with the GNU braces and case labels
+// at their braces' column that go with them where those are not given.
+Style AsWhitesmiths(const Search &search, Style s)
+{
+    s.whitesmiths = true;
+    if (search.Free(kSetGnuBraces))
+        s.gnuBraces = true;
+    if (search.Free(kSetGnuDataBraces))
+        s.gnuDataBraces = true;
+    if (search.Free(kSetCase))
+        s.indentCase = s.halfCase = false;
+    return s;
 }
 
 void TryUnits(Search &search, const UnitEvidence &e)
@@ -242,24 +292,22 @@ void TryUnits(Search &search, const UnitEvidence &e)
     };
     // A tab a level shows as a delta of 8 columns.
     const auto shown = [&](const Unit &u) { return u.tabs && !mixed(u) ? 8 : u.width; };
-    // The two widths most often added after an opening brace.
+    // The two widths most often added after an opening brace, and before
+    // a brace alone on its line.
     int widths[2] = {0, 0};
-    for (int d = 1; d <= 32; ++d) {
-        if (e.deltas[d] == 0)
-            continue;
-        if (widths[0] == 0 || e.deltas[d] > e.deltas[widths[0]]) {
-            widths[1] = widths[0];
-            widths[0] = d;
-        } else if (widths[1] == 0 || e.deltas[d] > e.deltas[widths[1]]) {
-            widths[1] = d;
-        }
-    }
+    TwoCommonest(e.deltas, widths);
+    int braceWidths[2] = {0, 0};
+    TwoCommonest(e.braceDeltas, braceWidths);
+    const bool whitesmiths = e.Whitesmiths() && search.Free(kSetWhitesmiths);
     const Style base = search.Best();
     for (const Unit &u : kUnits) {
         if (!allowed(u))
             continue;
-        if (widths[0] != 0 && shown(u) != widths[0] && shown(u) != widths[1] &&
-            !(u.tabs && !mixed(u) && u.width == 4 && widths[0] == 8))
+        const bool shownByBodies = widths[0] == 0 || shown(u) == widths[0] || shown(u) == widths[1] ||
+                                   (u.tabs && !mixed(u) && u.width == 4 && widths[0] == 8);
+        const bool shownByBraces =
+            whitesmiths && (braceWidths[0] == 0 || shown(u) == braceWidths[0] || shown(u) == braceWidths[1]);
+        if (!shownByBodies && !shownByBraces)
             continue;
         Style s = base;
         if (search.Free(kSetIndentWidth))
@@ -275,7 +323,7 @@ void TryUnits(Search &search, const UnitEvidence &e)
         // column, with the case labels too where GNU braces are (mask 4).
         // A trial that flips what the text never reads (a namespace in C)
         // was counted already.
-        for (int variant = 0; variant < 16; ++variant) {
+        for (int variant = 0; variant < 16 && shownByBodies; ++variant) {
             Style v = s;
             if ((variant & 1) && !search.Free(kSetNamespace))
                 continue;
@@ -298,6 +346,10 @@ void TryUnits(Search &search, const UnitEvidence &e)
                 v.indentCase = !v.indentCase;
             search.Try(v);
         }
+        // Whitesmiths' bodies at their braces make the brace's line the
+        // only one that shows the unit; tried where such bodies are most.
+        if (shownByBraces)
+            search.Try(AsWhitesmiths(search, s));
     }
     // A header of macros and declarations may have no line that the unit
     // moves: what its macros' bodies add then tells.
@@ -339,7 +391,7 @@ void TryAmounts(Search &search, int Style::*field, unsigned bit, const std::vect
     }
 }
 
-void TryDimensions(Search &search)
+void TryDimensions(Search &search, const UnitEvidence &e)
 {
     TryChoice(search, &Style::indentNamespace, kSetNamespace);
     TryChoice(search, &Style::indentExternC, kSetExternC);
@@ -391,6 +443,14 @@ void TryDimensions(Search &search)
         TryChoice(search, &Style::indentReturnType, kSetReturnType);
     TryChoice(search, &Style::gnuBraces, kSetGnuBraces);
     TryChoice(search, &Style::gnuDataBraces, kSetGnuDataBraces);
+    // Whitesmiths' bodies with the braces and labels that go with them,
+    // as a given unit leaves them untried with each unit.
+    if (e.Whitesmiths() && search.Free(kSetWhitesmiths)) {
+        if (search.Best().whitesmiths)
+            TryChoice(search, &Style::whitesmiths, kSetWhitesmiths);
+        else
+            search.Try(AsWhitesmiths(search, search.Best()));
+    }
     const int unit = search.Best().indentWidth;
     TryAmounts(search, &Style::accessOffset, kSetAccess, {0, 1, unit / 2, unit, -unit});
     TryAmounts(search, &Style::commentStars, kSetCommentStars, {0, 1, 2});
@@ -450,7 +510,7 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     const unsigned all = kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase |
                          kSetAccess | kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor |
                          kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces |
-                         kSetAlignLists | kSetReturnType | kSetMacroBlocks | kSetCaseBlocks;
+                         kSetAlignLists | kSetReturnType | kSetMacroBlocks | kSetCaseBlocks | kSetWhitesmiths;
     if ((fixed & all) == all)
         return given;  // nothing left to find
     std::vector<std::string_view> texts;
@@ -465,7 +525,7 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     for (int round = 0; round < 2; ++round) {
         const Style before = search.Best();
         TryUnits(search, evidence);
-        TryDimensions(search);
+        TryDimensions(search, evidence);
         if (search.Best() == before)
             break;
     }

@@ -75,6 +75,11 @@ const char kUsage[] =
     "      --gnu-data-braces=yes|no\n"
     "                            the same for a file-level structure's or\n"
     "                            initialiser's braces\n"
+    "      --whitesmiths=yes|no  a block whose brace begins its line has its\n"
+    "                            body at the brace's column, and a switch's\n"
+    "                            case statements stand at their labels'\n"
+    "                            (Whitesmiths style; with --gnu-braces, a\n"
+    "                            control statement's braces a level in)\n"
     "      --continued-lines=kept|computed\n"
     "                            a continued line that already lines up with\n"
     "                            something (an open parenthesis, a token of\n"
@@ -141,6 +146,7 @@ const Choice kChoices[] = {
     {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},
     {"--gnu-braces", "yes", "no", &Style::gnuBraces, kSetGnuBraces},
     {"--gnu-data-braces", "yes", "no", &Style::gnuDataBraces, kSetGnuDataBraces},
+    {"--whitesmiths", "yes", "no", &Style::whitesmiths, kSetWhitesmiths},
     {"--continued-lines", "kept", "computed", &Style::keepContinued, kSetKeepContinued},
 };
 

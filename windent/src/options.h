@@ -35,6 +35,7 @@ enum StyleBit : unsigned {
     kSetReturnType = kFieldReturnType,
     kSetMacroBlocks = kFieldMacroBlocks,
     kSetCaseBlocks = kFieldCaseBlocks,
+    kSetWhitesmiths = kFieldWhitesmiths,
 };
 
 struct Options {
