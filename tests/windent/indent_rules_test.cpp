@@ -305,6 +305,26 @@ const Fixture kFixtures[] = {
          style.indentCase = false;
          return style;
      }()},
+    // A line already at its column keeps its blanks, a tab or spaces for
+    // the same columns, where a line that moves is given the style's; a
+    // space before a tab is never kept.
+    {"BlanksOfALineThatStaysKept",
+     "void f(void)\n{\n    if (a)\n\tb();\n    else\n        c();\n  \td();\n    if (a)\n  \te();\n}\n",
+     "void f(void)\n{\n    if (a)\n\tb();\n    else\n        c();\n    d();\n    if (a)\n        e();\n}\n",
+     [] {
+         windent::Style style = Width(4);
+         style.tabWidth = 8;
+         style.keepBlanks = true;
+         return style;
+     }()},
+    {"BlanksStyled",
+     "void f(void)\n{\n    if (a)\n\tb();\n    else\n        c();\n}\n",
+     "void f(void)\n{\n    if (a)\n\tb();\n    else\n\tc();\n}\n",
+     [] {
+         windent::Style style = MixedTabs(4);
+         style.keepBlanks = false;
+         return style;
+     }()},
     // A macro that opens a block stands as a statement's head does.
     {"GnuBracesAfterAMacroThatOpensABlock",
      "int\nf (int fd)\n{\nTRY_INVAL\n{\nr = g (fd);\n}\nCATCH_INVAL\n{\nr = -1;\n}\nDONE_INVAL;\nreturn r;\n}\n",

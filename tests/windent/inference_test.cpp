@@ -167,6 +167,26 @@ TEST(InferenceLimits, FixedDimensionsStayAndTheOthersFollowTheText)
     EXPECT_EQ(windent::InferStyle(text, true, windent::Style(), 0).indentWidth, 2);
 }
 
+// libxml2's: a tab or eight spaces for the same column, four spaces a
+// level. Keeping blanks, the style found leaves every line as it is; without,
+// the lines given the blanks that fewer lines have change.
+TEST(InferenceLimits, KeptBlanksLeaveAMixOfTabsAndSpacesAsItIs)
+{
+    const std::string text = "int f(int a)\n{\n" +
+                             Repeated("    if (a) {\n\tg(a);\n        g(a);\n\tif (a > 1) {\n\t    h(a);\n"
+                                      "            h(a);\n\t}\n    }\n",
+                                      4) +
+                             "    return 0;\n}\n";
+    windent::Style kept;
+    kept.keepBlanks = true;
+    const windent::Style found = windent::InferStyle(text, true, kept, windent::kSetKeepBlanks);
+    EXPECT_EQ(found.indentWidth, 4);
+    EXPECT_EQ(windent::Reindent(text, found), text);
+    const windent::Style styled = windent::InferStyle(text, true, windent::Style(), 0);
+    EXPECT_FALSE(styled.keepBlanks);
+    EXPECT_NE(windent::Reindent(text, styled), text);
+}
+
 // GNU code puts a blank between a name and its parenthesis; where a text
 // has no block to show its braces, as a header, that blank tells them.
 TEST(InferenceLimits, GnuSpacingTellsGnuBracesOnlyWhereNoBlockDoes)

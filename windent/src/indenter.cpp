@@ -35,7 +35,8 @@ bool Style::operator==(const Style &o) const
            indentCaseBlocks == o.indentCaseBlocks &&
            keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
            listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
-           whitesmiths == o.whitesmiths && keepContinued == o.keepContinued && alignLists == o.alignLists;
+           whitesmiths == o.whitesmiths && keepContinued == o.keepContinued && alignLists == o.alignLists &&
+           keepBlanks == o.keepBlanks;
 }
 
 bool SameFields(const Style &a, const Style &b, unsigned f)
@@ -453,7 +454,9 @@ private:
     // from the ones it would be given without a comparison a byte at a
     // time, which mispredicts at its end.
     int leadingTabs_ = -1;
-    void Indent(int columns, std::string_view original, bool counted);
+    // `was`: the line's column before, -1 where the line had no blanks of
+    // its own to keep.
+    void Indent(int columns, std::string_view original, bool counted, int was = -1);
     // A line that is no evidence for the style keeps its own blanks when
     // it does not move.
     void PlaceUncounted(int column, int was)
@@ -877,11 +880,23 @@ int Reindenter::State::Columns(std::string_view text, int from) const
 const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 const char kSpaces[] = "                                                                ";
 
-void Reindenter::State::Indent(int columns, std::string_view original, bool counted)
+void Reindenter::State::Indent(int columns, std::string_view original, bool counted, int was)
 {
     columns = Clamp(columns);
+    const bool useTabs = Tabs();
+    // Blanks kept must stand for their column in the editor too: spaces
+    // alone, tabs read as 8 columns, as most editors show them and as a
+    // style of spaces reads them, or the tabs of a style that writes them.
+    // Only the first two are evidence for the style: tabs read as a level
+    // of 4 would make a style with such tabs fit spaces that line code up
+    // under tabs of 8 ("\t\t    foo(" in git). Folded blanks are held as
+    // a column and runs, not as themselves.
+    // A space before a tab, which the tab swallows, is never kept.
+    const bool atColumn = !folded_ && was == columns && original.find(" \t") == std::string_view::npos;
+    const bool anyTabWidth = atColumn && (tabWidth_ == 8 || original.find('\t') == std::string_view::npos);
+    const bool kept = values_.keepBlanks && (anyTabWidth || (atColumn && useTabs));
     size_t tabs = 0;
-    if (Tabs()) {
+    if (useTabs) {
         tabs = static_cast<size_t>(columns / tabWidth_);
         columns %= tabWidth_;
     }
@@ -895,11 +910,19 @@ void Reindenter::State::Indent(int columns, std::string_view original, bool coun
             for (size_t i = 0; same && i < original.size(); ++i)
                 same = original[i] == (i < tabs ? '\t' : ' ');
         }
+        counts.styledBlanks += same ? 1 : 0;
+        // A line whose blanks are kept whatever a tab is comes out
+        // unchanged too.
+        same = same || (anyTabWidth && values_.keepBlanks);
         counts.unchanged += same ? 1 : 0;
         if (same) {
             keptBlanks_ = true;
             return;
         }
+    }
+    if (kept) {
+        keptBlanks_ = true;
+        return;
     }
     if (!out_)
         return;
@@ -2405,7 +2428,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     // its own: no evidence of how far continued lines go in.
     const bool mayDeclareParameters = !values_.keepContinued && s.topLevel && s.inStatement && s.parens == 0 &&
                                       s.previous == Tok::RParen && !start.empty && IsWord(start.t0);
-    Indent(column, original, !mayDeclareParameters);
+    Indent(column, original, !mayDeclareParameters, was);
     indentedSoFar_ = indentedSoFar_ || (was > 0 && column == was);
     // A comment alone on its line is passed over: the next line lines up
     // with the code before it.
@@ -2569,6 +2592,7 @@ void Add(LineCounts &to, const LineCounts &delta)
 {
     to.lines += delta.lines;
     to.unchanged += delta.unchanged;
+    to.styledBlanks += delta.styledBlanks;
     to.starLines += delta.starLines;
     to.starsUnchanged += delta.starsUnchanged;
     to.returnTypesElsewhere += delta.returnTypesElsewhere;
@@ -2585,6 +2609,7 @@ LineCounts Since(const LineCounts &now, const LineCounts &then)
     LineCounts delta;
     delta.lines = now.lines - then.lines;
     delta.unchanged = now.unchanged - then.unchanged;
+    delta.styledBlanks = now.styledBlanks - then.styledBlanks;
     delta.starLines = now.starLines - then.starLines;
     delta.starsUnchanged = now.starsUnchanged - then.starsUnchanged;
     delta.returnTypesElsewhere = now.returnTypesElsewhere - then.returnTypesElsewhere;
@@ -2849,6 +2874,7 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
     // A count that gave up did so rightly.
     assert(!lexed->complete || (result.gaveUp && result.unchanged < mustKeep && plain.unchanged < mustKeep) ||
            (result.lines == plain.lines && result.unchanged == plain.unchanged &&
+            result.styledBlanks == plain.styledBlanks &&
             result.starLines == plain.starLines && result.starsUnchanged == plain.starsUnchanged &&
             result.returnTypesElsewhere == plain.returnTypesElsewhere &&
             result.macroBlocksElsewhere == plain.macroBlocksElsewhere &&

@@ -48,6 +48,11 @@ struct Style {
     // A continued line already deeper than its statement's first line,
     // and not past the end of the line before it, keeps its column.
     bool keepContinued = true;
+    // A line that stays at its column keeps its blanks, tabs and spaces as
+    // they are, rather than the ones the style writes: for a text that
+    // mixes them for the same columns on purpose. Never inferred: in most
+    // code a tab where spaces go (or the reverse) is a slip to mend.
+    bool keepBlanks = false;
 
     int TabWidth() const { return tabWidth > 0 ? tabWidth : indentWidth; }
     int Continuation() const { return continuation > 0 ? continuation : indentWidth; }
@@ -80,6 +85,7 @@ enum StyleField : unsigned {
     kFieldMacroBlocks = 1u << 19,
     kFieldCaseBlocks = 1u << 20,
     kFieldWhitesmiths = 1u << 21,
+    kFieldKeepBlanks = 1u << 22,  // the same for every count of a text
 };
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.
@@ -89,6 +95,9 @@ bool SameFields(const Style &a, const Style &b, unsigned fields);
 struct LineCounts {
     size_t lines = 0;
     size_t unchanged = 0;
+    // Of those, the ones whose blanks are the style's own, not kept: what
+    // tells tabs from spaces where both leave the same lines in place.
+    size_t styledBlanks = 0;
     size_t starLines = 0;  // the inner lines of block comments that start with "*"
     size_t starsUnchanged = 0;
     // Of those, how many sit at each offset from their comment's "/*": as

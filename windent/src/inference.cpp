@@ -82,6 +82,19 @@ public:
             best_ = candidate;
     }
 
+    // Takes `candidate` when it leaves the same lines unchanged in every
+    // text and gives more of them its own blanks rather than keeping theirs.
+    void TakeIfMoreStyled(const Style &candidate)
+    {
+        if (candidate == best_)
+            return;
+        const Measured before = Measure(best_);
+        const Measured after = Measure(candidate);
+        if (after.kept == before.kept && after.counts.starsUnchanged == before.counts.starsUnchanged &&
+            after.counts.styledBlanks > before.counts.styledBlanks)
+            best_ = candidate;
+    }
+
     bool Free(unsigned bits) const { return (fixed_ & bits) == 0; }
 
     // Whether most calls and declarations put a blank between a name and
@@ -541,6 +554,15 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
             s.gnuDataBraces = true;
             search.TakeIfUntold(s);
         }
+    }
+    // Lines kept where they stand with their own blanks (--blanks=kept)
+    // stay so under tabs and spaces alike, which then differ only in the
+    // lines they move: those get the blanks that more of the others have.
+    if (search.Free(kSetTabs | kSetTabWidth)) {
+        Style s = search.Best();
+        s.tabs = !s.tabs;
+        s.tabWidth = s.tabs && s.indentWidth != 8 ? 8 : 0;
+        search.TakeIfMoreStyled(s);
     }
     return search.Best();
 }

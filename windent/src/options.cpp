@@ -87,6 +87,9 @@ const char kUsage[] =
     "                            README lists the rest) keeps its column, or\n"
     "                            goes where the settings above put it; never\n"
     "                            inferred (default: kept)\n"
+    "      --blanks=kept|styled  a line already at its column keeps its blanks,\n"
+    "                            tabs and spaces as they are, or is given the\n"
+    "                            style's; never inferred (default: styled)\n"
     "      --like=PATH           take the style from PATH instead of INPUT: a\n"
     "                            file, or a folder's C and C++ files; given\n"
     "                            more than once, from all of them together\n"
@@ -148,6 +151,7 @@ const Choice kChoices[] = {
     {"--gnu-data-braces", "yes", "no", &Style::gnuDataBraces, kSetGnuDataBraces},
     {"--whitesmiths", "yes", "no", &Style::whitesmiths, kSetWhitesmiths},
     {"--continued-lines", "kept", "computed", &Style::keepContinued, kSetKeepContinued},
+    {"--blanks", "kept", "styled", &Style::keepBlanks, kSetKeepBlanks},
 };
 
 // A setting that takes a number.

@@ -36,6 +36,7 @@ enum StyleBit : unsigned {
     kSetMacroBlocks = kFieldMacroBlocks,
     kSetCaseBlocks = kFieldCaseBlocks,
     kSetWhitesmiths = kFieldWhitesmiths,
+    kSetKeepBlanks = kFieldKeepBlanks,
 };
 
 struct Options {
