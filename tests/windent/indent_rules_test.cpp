@@ -84,6 +84,19 @@ const Fixture kFixtures[] = {
     {"ElseIfChainsStayLevel",
      "if (a)\nx();\nelse if (b)\ny();\nelse\nz();\n",
      "if (a)\n    x();\nelse if (b)\n    y();\nelse\n    z();\n"},
+    // Where goto labels all go to column 0, a block after one on its line
+    // stands where a block of its own would: a case's at its label
+    // (llhttp's state machines), another at its statements' level.
+    {"BlockAfterAGotoLabel",
+     "int f(int s)\n{\n  switch (s) {\n    case 1:\n    s_one: {\n      if (a)\n        return 1;\n      goto s_two;\n"
+     "    }\n  }\n  again: {\n    s++;\n  }\nout: {\n  return s;\n}\n}\n",
+     "int f(int s)\n{\n    switch (s) {\n        case 1:\ns_one: {\n            if (a)\n                return 1;\n"
+     "            goto s_two;\n        }\n    }\nagain: {\n        s++;\n    }\nout: {\n        return s;\n    }\n}\n",
+     [] {
+         windent::Style style = Base();
+         style.keepContinued = false;
+         return style;
+     }()},
     // An if on the line after an else takes the else's place where it
     // stands at the else's column ("}else\nif"), and is the else's body
     // where it stands further in; another head on the else's line takes
@@ -616,7 +629,8 @@ TEST(IndentRobustness, LinesKeptNearTheDeepestColumnStayPut)
 
 // What a long line's start decides must not depend on whether the line
 // came whole or was read in pieces: a return type alone is known only at
-// the line's end, a row's number and a list's first row at its start.
+// the line's end (the text's end for its last line), a row's number and a
+// list's first row at its start.
 TEST(IndentRobustness, LongLinesReadInPiecesPlacedAsIfWhole)
 {
     const std::string blanks(600, ' ');
@@ -627,6 +641,9 @@ TEST(IndentRobustness, LongLinesReadInPiecesPlacedAsIfWhole)
     const Case kCases[] = {
         {"return type alone", "int x;\nstatic unsigned int" + blanks + "\nf(void);\n"},
         {"more than a return type", "int x;\nstatic unsigned int" + blanks + "g(void);\n"},
+        // The macro alone on the line before ends its statement only once
+        // this line shows it does not go on with it.
+        {"return type after a macro alone", "DEFINE_X\n   unsigned long int" + blanks},
         {"padded row", "int t[] = {\n     7, 8," + blanks + "\n   100,\n};\n"},
         {"items after the brace", "int t[] = {\n    a, b, {" + blanks + "1,\n          2 },\n};\n"},
     };

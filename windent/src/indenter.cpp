@@ -531,6 +531,7 @@ private:
     bool afterEndif_ = false;        // it ended one
     bool endifHeld_ = false;         // a comment alone after such an "else\n#endif" leaves it to the next line
     bool elseChain_ = false;         // this line's "if" stands where the else before it does: "else\nif (b)"
+    int labelledBlock_ = -1;         // where a block opened after this line's goto label goes ("again: {")
     // Some code line so far stood further in than column 0 and stays so:
     // the text was indented, and a line at column 0 may have been put there
     // by hand. What stays, stays on the next run, so that run decides the
@@ -1252,6 +1253,8 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
         return;
     }
     Scope &s = scopes_.back();
+    if (labelledBlock_ >= 0 && !s.inStatement)
+        lineColumn = labelledBlock_;
     s.macroPending = false;
     s.afterCaseLabel = false;
     s.flatBase = -1;
@@ -1856,7 +1859,12 @@ bool Reindenter::State::StartDecided(std::string_view rest, bool keepWhole, bool
         return false;
     // A return type alone on its line is placed by its level, so that
     // what follows the tokens so far decides where the line goes.
-    if (AtDeclarationLevel(scopes_.back()) && ReturnTypeAlone(batch, got))
+    // A macro alone on the line before ends its statement where this line
+    // does not go on with it, as CodeLine then finds.
+    Scope s = scopes_.back();
+    if (s.macroPending && s.inStatement && batch[0].id != Tok::LBrace && !ContinuesExpression(batch[0].id))
+        ResetStatement(s);
+    if (AtDeclarationLevel(s) && ReturnTypeAlone(batch, got))
         return false;
     for (size_t i = 0; i < got; ++i)
         if (batch[i].id != Tok::RParen && batch[i].id != Tok::RBracket)
@@ -2423,6 +2431,16 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             numberRow_.end = -1;
         }
     }
+    // A block after a goto label on its line goes with the label, which
+    // kept lines leave where it stands (llhttp's a level out, dash's at
+    // column 0); where labels all go to column 0, it stands where a block
+    // on a line of its own would, which a second run finds the same.
+    if (!values_.keepContinued && GotoLabel(s, start) && got > 2 && batch[2].id == Tok::LBrace) {
+        LineStart brace;
+        brace.empty = false;
+        brace.t0 = Tok::LBrace;
+        labelledBlock_ = Clamp(Column(brace));
+    }
     // A word on the line after a function's head at file level may begin
     // an old-style parameter declaration, whose column is a convention of
     // its own: no evidence of how far continued lines go in.
@@ -2446,6 +2464,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         got = lexer.Next(batch, kBatch);
     }
     elseChain_ = false;
+    labelledBlock_ = -1;
     LineBreak(lexer, first);
     const size_t comment = lexer.TrailingComment();
     if (comment != std::string_view::npos)
