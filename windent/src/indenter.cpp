@@ -893,9 +893,10 @@ void Reindenter::State::Indent(int columns, std::string_view original, bool coun
     // under tabs of 8 ("\t\t    foo(" in git). Folded blanks are held as
     // a column and runs, not as themselves.
     // A space before a tab, which the tab swallows, is never kept.
-    const bool atColumn = !folded_ && was == columns && original.find(" \t") == std::string_view::npos;
+    const bool atColumn = values_.keepBlanks && !folded_ && was == columns &&
+                          original.find(" \t") == std::string_view::npos;
     const bool anyTabWidth = atColumn && (tabWidth_ == 8 || original.find('\t') == std::string_view::npos);
-    const bool kept = values_.keepBlanks && (anyTabWidth || (atColumn && useTabs));
+    const bool kept = anyTabWidth || (atColumn && useTabs);
     size_t tabs = 0;
     if (useTabs) {
         tabs = static_cast<size_t>(columns / tabWidth_);
@@ -914,7 +915,7 @@ void Reindenter::State::Indent(int columns, std::string_view original, bool coun
         counts.styledBlanks += same ? 1 : 0;
         // A line whose blanks are kept whatever a tab is comes out
         // unchanged too.
-        same = same || (anyTabWidth && values_.keepBlanks);
+        same = same || anyTabWidth;
         counts.unchanged += same ? 1 : 0;
         if (same) {
             keptBlanks_ = true;

@@ -558,7 +558,7 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     // Lines kept where they stand with their own blanks (--blanks=kept)
     // stay so under tabs and spaces alike, which then differ only in the
     // lines they move: those get the blanks that more of the others have.
-    if (search.Free(kSetTabs | kSetTabWidth)) {
+    if (search.Best().keepBlanks && search.Free(kSetTabs | kSetTabWidth)) {
         Style s = search.Best();
         s.tabs = !s.tabs;
         s.tabWidth = s.tabs && s.indentWidth != 8 ? 8 : 0;
