@@ -324,20 +324,12 @@ const Fixture kFixtures[] = {
     {"BlanksOfALineThatStaysKept",
      "void f(void)\n{\n    if (a)\n\tb();\n    else\n        c();\n  \td();\n    if (a)\n  \te();\n}\n",
      "void f(void)\n{\n    if (a)\n\tb();\n    else\n        c();\n    d();\n    if (a)\n        e();\n}\n",
-     [] {
-         windent::Style style = Width(4);
-         style.tabWidth = 8;
-         style.keepBlanks = true;
-         return style;
-     }()},
+     With(&windent::Style::keepBlanks, true)},
+    // By default every line is given the style's.
     {"BlanksStyled",
      "void f(void)\n{\n    if (a)\n\tb();\n    else\n        c();\n}\n",
      "void f(void)\n{\n    if (a)\n\tb();\n    else\n\tc();\n}\n",
-     [] {
-         windent::Style style = MixedTabs(4);
-         style.keepBlanks = false;
-         return style;
-     }()},
+     MixedTabs(4)},
     // A macro that opens a block stands as a statement's head does.
     {"GnuBracesAfterAMacroThatOpensABlock",
      "int\nf (int fd)\n{\nTRY_INVAL\n{\nr = g (fd);\n}\nCATCH_INVAL\n{\nr = -1;\n}\nDONE_INVAL;\nreturn r;\n}\n",

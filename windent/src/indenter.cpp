@@ -199,6 +199,11 @@ struct LineStart {
     bool afterMacro = false;  // the line before was a lone macro invocation, inside a function
 };
 
+// Whether a line that begins with `first` ends the statement of a macro
+// alone on the line before: all but a brace, the block that the macro
+// heads, and what goes on with an expression.
+bool EndsLoneMacro(Tok first);
+
 bool ContinuesExpression(Tok t)
 {
     switch (t) {
@@ -210,6 +215,8 @@ bool ContinuesExpression(Tok t)
         return false;
     }
 }
+
+bool EndsLoneMacro(Tok first) { return first != Tok::LBrace && !ContinuesExpression(first); }
 
 // The tokens that a rule of a statement outside parentheses looks at (the
 // cases of Feed's switch on them, which must match), from a table: a test
@@ -367,6 +374,12 @@ private:
     static bool ReturnTypeAlone(const Token *batch, size_t got);
     // Whether the next line may begin a declaration at the file's level:
     // outside any statement, parenthesis or brace past the deepest.
+    // Whether the statement an else begins has not come yet: the else was
+    // the last token, and its body is the last one open.
+    static bool ElseBodyToCome(const Scope &s)
+    {
+        return s.justIntroduced && s.bodyCount > 0 && s.previous == Tok::Else;
+    }
     bool AtDeclarationLevel(const Scope &s) const
     {
         return s.topLevel && !s.inStatement && s.parens == 0 && overflow_ == 0;
@@ -890,9 +903,9 @@ void Reindenter::State::Indent(int columns, std::string_view original, bool coun
     // style of spaces reads them, or the tabs of a style that writes them.
     // Only the first two are evidence for the style: tabs read as a level
     // of 4 would make a style with such tabs fit spaces that line code up
-    // under tabs of 8 ("\t\t    foo(" in git). Folded blanks are held as
-    // a column and runs, not as themselves.
-    // A space before a tab, which the tab swallows, is never kept.
+    // under tabs of 8 ("\t\t    foo(" in git). A space before a tab,
+    // which the tab swallows, is never kept, nor are folded blanks, held
+    // as a column and runs rather than as themselves.
     const bool atColumn = values_.keepBlanks && !folded_ && was == columns &&
                           original.find(" \t") == std::string_view::npos;
     const bool anyTabWidth = atColumn && (tabWidth_ == 8 || original.find('\t') == std::string_view::npos);
@@ -1228,7 +1241,7 @@ void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, bool fir
     // branch of it chains to the else). Any other is the else's body.
     const bool head = t == Tok::If || t == Tok::Switch || t == Tok::For || t == Tok::While || t == Tok::Do;
     const bool chained = !firstOnLine || (t == Tok::If && (elseChain_ || afterConditional_ || afterEndif_));
-    if (head && chained && s.justIntroduced && s.bodyCount > 0 && s.previous == Tok::Else) {
+    if (head && chained && ElseBodyToCome(s)) {
         const Body last = s.BodyAt(s.bodyCount - 1);
         if (!last.isIf && !last.isSwitch)
             --s.bodyCount;
@@ -1859,11 +1872,11 @@ bool Reindenter::State::StartDecided(std::string_view rest, bool keepWhole, bool
     if (got < 3)
         return false;
     // A return type alone on its line is placed by its level, so that
-    // what follows the tokens so far decides where the line goes.
-    // A macro alone on the line before ends its statement where this line
-    // does not go on with it, as CodeLine then finds.
+    // what follows the tokens so far decides where the line goes. Its
+    // level is told after a macro alone on the line before has ended its
+    // statement, as CodeLine will end it.
     Scope s = scopes_.back();
-    if (s.macroPending && s.inStatement && batch[0].id != Tok::LBrace && !ContinuesExpression(batch[0].id))
+    if (s.macroPending && EndsLoneMacro(batch[0].id))
         ResetStatement(s);
     if (AtDeclarationLevel(s) && ReturnTypeAlone(batch, got))
         return false;
@@ -2310,7 +2323,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     Scope &s = scopes_.back();
     if (s.macroPending && !start.empty) {
         s.macroPending = false;
-        if (start.t0 != Tok::LBrace && !ContinuesExpression(start.t0))
+        if (EndsLoneMacro(start.t0))
             EndStatement(s);
         else
             s.macro = Macro::No;
@@ -2405,12 +2418,10 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         } else if (holds && column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
                    !s.justIntroduced && s.parens == 0 && !s.topLevel && was == s.closeColumn) {
             column = was;  // such a block's brace may stand where its function's does
-        } else if (holds && start.t0 == Tok::If && s.justIntroduced && s.bodyCount > 0 && s.previous == Tok::Else &&
-                   was == s.startWas) {
+        } else if (holds && start.t0 == Tok::If && ElseBodyToCome(s) && was == s.startWas) {
             column = s.startColumn;  // "}else\nif (b) {": the chain goes on where the else went
             elseChain_ = true;
-        } else if (holds && column > was && afterEndif_ && s.justIntroduced && s.bodyCount > 0 &&
-                   s.previous == Tok::Else) {
+        } else if (holds && column > was && afterEndif_ && ElseBodyToCome(s)) {
             // "else\n#endif\nswitch (c) {": without the conditional's
             // code there is no else, and much code puts the statement
             // after it where the else stands rather than in as its body.
