@@ -63,7 +63,7 @@ std::vector<windent::Style> Styles()
         styles.push_back(s);
     }
     base.indentWidth = 2;
-    for (int flip = 0; flip < 13; ++flip) {
+    for (int flip = 0; flip < 14; ++flip) {
         windent::Style s = base;
         switch (flip) {
         case 0: s.indentNamespace = !s.indentNamespace; break;
@@ -79,6 +79,7 @@ std::vector<windent::Style> Styles()
         case 10: s.indentMacroBlocks = true; break;
         case 11: s.indentCaseBlocks = true; break;
         case 12: s.whitesmiths = true; break;
+        case 13: s.flatNestedNamespace = true; break;
         }
         styles.push_back(s);
         // The same flip again after another style was counted, and once on

@@ -225,6 +225,16 @@ const Fixture kFixtures[] = {
     {"NamespaceBodyFlat", "namespace n {\n  int x;\nnamespace {\nint y;\n}\n}\n",
      "namespace n {\nint x;\nnamespace {\nint y;\n}\n}\n", With(&windent::Style::indentNamespace, false)},
     {"NamespaceBodyIndented", "namespace n {\nint x;\n}\n", "namespace n {\n    int x;\n}\n"},
+    // exiv2: a namespace inside another's body keeps its body at its own
+    // column, and a line of closing braces alone stands where the last of
+    // them closes.
+    {"NestedNamespaceBodyFlat",
+     "namespace a {\nnamespace b {\nint f()\n{\nreturn 1;\n}\n}\nint g;\n}\nnamespace c {\nnamespace d {\nint h;\n}}\n",
+     "namespace a {\n    namespace b {\n    int f()\n    {\n        return 1;\n    }\n    }\n    int g;\n}\n"
+     "namespace c {\n    namespace d {\n    int h;\n}}\n",
+     With(&windent::Style::flatNestedNamespace, true)},
+    {"NestedNamespaceBodyAsTheOuter", "namespace a {\nnamespace b {\nint h;\n} }\n",
+     "namespace a {\n    namespace b {\n        int h;\n} }\n"},
     {"ExternCBodyFlat", "extern \"C\" {\n  int x;\n}\nextern int y;\n", "extern \"C\" {\nint x;\n}\nextern int y;\n",
      With(&windent::Style::indentExternC, false)},
     {"CaseLabelsAtTheSwitchsLevel", "switch (x) {\n  case 1:\na();\ndefault:\nb();\n}\n",

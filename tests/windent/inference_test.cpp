@@ -121,6 +121,15 @@ const Case kCases[] = {
      "static int\nf(int c)\n{\nint n = 0;\nif (c > 0)\n  {\n  n = c;\n  g(n);\n  }\nelse\n  {\n  switch (c)\n"
      "    {\n    case 1:\n    n = 2;\n    break;\n    }\n  }\nfor (;;)\n  {\n  n--;\n  }\nreturn n;\n}\n",
      "--indent-width=2\n--case-labels=flat\n--gnu-braces=yes\n--whitesmiths=yes\n"},
+    // exiv2's nested namespace, its body at its own column inside an
+    // indented one: the unit is 4, not two levels of 2.
+    {"NestedNamespaceFlat",
+     "namespace Exiv2 {\n    namespace Internal {\n\n    int f(int a)\n    {\n        if (a)\n            return 1;\n"
+     "        return 0;\n    }\n\n    class A {\n    public:\n        int x;\n    };\n}}\n",
+     "--indent-width=4\n--namespace-body=indented\n--nested-namespace-body=flat\n"},
+    {"NestedNamespaceAsTheOuter",
+     "namespace a {\n  namespace b {\n    int f(int a) {\n      if (a)\n        return 1;\n      return 0;\n    }\n  }\n}\n",
+     "--indent-width=2\n--namespace-body=indented\n--nested-namespace-body=same\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
 };

@@ -26,7 +26,8 @@ namespace windent {
 bool Style::operator==(const Style &o) const
 {
     return indentWidth == o.indentWidth && tabs == o.tabs && tabWidth == o.tabWidth &&
-           indentNamespace == o.indentNamespace && indentExternC == o.indentExternC && indentCase == o.indentCase &&
+           indentNamespace == o.indentNamespace && flatNestedNamespace == o.flatNestedNamespace &&
+           indentExternC == o.indentExternC && indentCase == o.indentCase &&
            halfCase == o.halfCase &&
            accessOffset == o.accessOffset && continuation == o.continuation &&
            alignContinuation == o.alignContinuation &&
@@ -44,6 +45,7 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
     return (!(f & kFieldIndentWidth) || a.indentWidth == b.indentWidth) && (!(f & kFieldTabs) || a.tabs == b.tabs) &&
            (!(f & kFieldTabWidth) || a.tabWidth == b.tabWidth) &&
            (!(f & kFieldNamespace) || a.indentNamespace == b.indentNamespace) &&
+           (!(f & kFieldNestedNamespace) || a.flatNestedNamespace == b.flatNestedNamespace) &&
            (!(f & kFieldExternC) || a.indentExternC == b.indentExternC) &&
            (!(f & kFieldCase) || (a.indentCase == b.indentCase && a.halfCase == b.halfCase)) &&
            (!(f & kFieldAccess) || a.accessOffset == b.accessOffset) &&
@@ -114,6 +116,7 @@ enum class Macro : uint8_t { No, Word, InArguments, Closed };
 struct Scope {
     ScopeKind kind = ScopeKind::Code;
     bool topLevel = true;  // the file, a namespace or an extern block
+    bool namespaceBody = false;
     int base = 0;          // the column of the scope's statements
     int labelColumn = 0;   // of a switch's case labels
     bool labelled = false;  // a case label has been read
@@ -196,6 +199,7 @@ struct LineStart {
     Tok t1 = Tok::Word;
     Tok t2 = Tok::Word;
     int closers = 0;  // ")" and "]" at its start
+    int braces = 0;   // "}" at its start, where the line holds nothing else ("}}", "}   };")
     bool afterMacro = false;  // the line before was a lone macro invocation, inside a function
 };
 
@@ -491,6 +495,7 @@ private:
     }
     bool Tabs() const { return Read(kFieldTabs) && values_.tabs; }
     bool IndentNamespace() const { return Read(kFieldNamespace) && values_.indentNamespace; }
+    bool FlatNestedNamespace() const { return Read(kFieldNestedNamespace) && values_.flatNestedNamespace; }
     bool IndentExternC() const { return Read(kFieldExternC) && values_.indentExternC; }
     bool IndentCase() const { return Read(kFieldCase) && values_.indentCase; }
     bool HalfCase() const { return Read(kFieldCase) && values_.halfCase; }
@@ -1142,6 +1147,10 @@ int Reindenter::State::Column(const LineStart &start) const
     const Tok t0 = start.t0;
     if (t0 == Tok::RBrace && overflow_ > 0)
         return StatementColumn(s);
+    // A line of closing braces alone stands where the last one's block
+    // closes: exiv2's "}}" after two namespaces, lz4's "}   }   }".
+    if (t0 == Tok::RBrace && start.braces > 1 && scopes_.size() > static_cast<size_t>(start.braces))
+        return scopes_[scopes_.size() - start.braces].closeColumn;
     if (t0 == Tok::RBrace && scopes_.size() > 1)
         return s.closeColumn;
     if (t0 == Tok::LBrace && s.parens == 0) {
@@ -1307,7 +1316,8 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
             child.endsParentStatement = s.parens == 0 && !s.sawAssign;
             if (s.parens == 0 && s.sawNamespace) {
                 child.topLevel = true;
-                indentBody = IndentNamespace();
+                child.namespaceBody = true;
+                indentBody = IndentNamespace() && !(s.namespaceBody && FlatNestedNamespace());
             } else if (s.parens == 0 && s.externLiteral) {
                 child.topLevel = true;
                 indentBody = IndentExternC();
@@ -2319,6 +2329,16 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     while (start.closers < static_cast<int>(got) &&
            (batch[start.closers].id == Tok::RParen || batch[start.closers].id == Tok::RBracket))
         ++start.closers;
+    if (got < kBatch) {
+        size_t braces = 0;
+        while (braces < got && batch[braces].id == Tok::RBrace)
+            ++braces;
+        size_t end = braces;
+        while (end < got && batch[end].id == Tok::Semicolon)
+            ++end;
+        if (end == got)
+            start.braces = static_cast<int>(braces);
+    }
 
     Scope &s = scopes_.back();
     if (s.macroPending && !start.empty) {

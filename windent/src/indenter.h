@@ -24,6 +24,9 @@ struct Style {
     bool tabs = false;        // columns are written as tabs where a tab fits
     int tabWidth = 0;         // columns a tab stands for; 0: the indent width
     bool indentNamespace = false;  // a namespace's body one level in
+    // A namespace inside another's body keeps its body at its own column
+    // even where namespaces' bodies go in (exiv2's "namespace Internal").
+    bool flatNestedNamespace = false;
     bool indentExternC = false;    // an extern "C" block's body one level in
     bool indentCase = false;       // case labels one level into their switch
     bool halfCase = false;         // or half a level, their statements a whole one (lighttpd)
@@ -86,6 +89,7 @@ enum StyleField : unsigned {
     kFieldCaseBlocks = 1u << 20,
     kFieldWhitesmiths = 1u << 21,
     kFieldKeepBlanks = 1u << 22,  // the same for every count of a text
+    kFieldNestedNamespace = 1u << 23,
 };
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.

@@ -334,11 +334,15 @@ void TryUnits(Search &search, const UnitEvidence &e)
         // like either: each unit is tried with each of them flipped (masks
         // 1, 8 and 2), and, as GNU's case labels sit at their braces'
         // column, with the case labels too where GNU braces are (mask 4).
+        // A nested namespace's body at its own column under an indented
+        // outer one shows the outer unit as two of half the width (mask 16).
         // A trial that flips what the text never reads (a namespace in C)
         // was counted already.
-        for (int variant = 0; variant < 16 && shownByBodies; ++variant) {
+        for (int variant = 0; variant < 32 && shownByBodies; ++variant) {
             Style v = s;
             if ((variant & 1) && !search.Free(kSetNamespace))
+                continue;
+            if ((variant & 16) && !search.Free(kSetNestedNamespace))
                 continue;
             if ((variant & 8) && !search.Free(kSetExternC))
                 continue;
@@ -348,6 +352,8 @@ void TryUnits(Search &search, const UnitEvidence &e)
                 continue;
             if (variant & 1)
                 v.indentNamespace = !v.indentNamespace;
+            if (variant & 16)
+                v.flatNestedNamespace = !v.flatNestedNamespace;
             if (variant & 8)
                 v.indentExternC = !v.indentExternC;
             if (variant & 2) {
@@ -407,6 +413,16 @@ void TryAmounts(Search &search, int Style::*field, unsigned bit, const std::vect
 void TryDimensions(Search &search, const UnitEvidence &e)
 {
     TryChoice(search, &Style::indentNamespace, kSetNamespace);
+    TryChoice(search, &Style::flatNestedNamespace, kSetNestedNamespace);
+    // Under flat namespaces the nested ones' setting is not read, and
+    // indented ones all the way in may keep no more lines than flat ones:
+    // the two are tried together.
+    if (search.Free(kSetNamespace) && search.Free(kSetNestedNamespace) && !search.Best().indentNamespace) {
+        Style s = search.Best();
+        s.indentNamespace = true;
+        s.flatNestedNamespace = true;
+        search.Try(s);
+    }
     TryChoice(search, &Style::indentExternC, kSetExternC);
     TryChoice(search, &Style::indentCase, kSetCase);
     if (search.Free(kSetCase)) {
@@ -523,7 +539,8 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     const unsigned all = kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase |
                          kSetAccess | kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor |
                          kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces |
-                         kSetAlignLists | kSetReturnType | kSetMacroBlocks | kSetCaseBlocks | kSetWhitesmiths;
+                         kSetAlignLists | kSetReturnType | kSetMacroBlocks | kSetCaseBlocks | kSetWhitesmiths |
+                         kSetNestedNamespace;
     if ((fixed & all) == all)
         return given;  // nothing left to find
     std::vector<std::string_view> texts;

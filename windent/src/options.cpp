@@ -29,6 +29,10 @@ const char kUsage[] =
     "      --namespace-body=indented|flat\n"
     "      --extern-c-body=indented|flat\n"
     "                            a namespace's or an extern \"C\" block's body\n"
+    "      --nested-namespace-body=same|flat\n"
+    "                            a namespace inside another's body: its body\n"
+    "                            as --namespace-body says, or at its own\n"
+    "                            column even where that says indented\n"
     "      --case-labels=indented|flat|half\n"
     "                            case labels a level into their switch, at\n"
     "                            its level, or half a level in with their\n"
@@ -136,6 +140,7 @@ struct Choice {
 
 const Choice kChoices[] = {
     {"--namespace-body", "indented", "flat", &Style::indentNamespace, kSetNamespace},
+    {"--nested-namespace-body", "flat", "same", &Style::flatNestedNamespace, kSetNestedNamespace},
     {"--extern-c-body", "indented", "flat", &Style::indentExternC, kSetExternC},
     {"--case-labels", "indented", "flat", &Style::indentCase, kSetCase, "half", &Style::halfCase},
     {"--align-parens", "yes", "no", &Style::alignContinuation, kSetAlign},

@@ -37,6 +37,7 @@ enum StyleBit : unsigned {
     kSetCaseBlocks = kFieldCaseBlocks,
     kSetWhitesmiths = kFieldWhitesmiths,
     kSetKeepBlanks = kFieldKeepBlanks,
+    kSetNestedNamespace = kFieldNestedNamespace,
 };
 
 struct Options {
