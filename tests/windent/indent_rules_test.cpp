@@ -146,6 +146,11 @@ const Fixture kFixtures[] = {
      "int x;\n        /* a\n   b\n * c\n  */\n",
      "/*\n    Provided that:\n\n    * it keeps this notice,\n      and the list;\n    * and this one.\n*/\n"
      "int x;\n/* a\n   b\n   * c\n   */\n"},
+    // GNU's "*/" alone under its "/*" stays under it when the comment
+    // moves, though its text lines stay right of the text after "/* ".
+    {"CommentEndUnderItsOpenerMovesWithIt",
+     "void f (void)\n{\n      /* one.\n         two.\n      */\n  x ();\n/* three.\nfour.\n*/\n}\n",
+     "void f (void)\n{\n    /* one.\n       two.\n    */\n    x ();\n    /* three.\n       four.\n    */\n}\n"},
     // A licence's text often starts at column 0 under "/* Copyright".
     {"CommentLinesOfACommentThatStaysStayLeftOfItsText",
      "/* Copyright 2000\nThis is free software.\n  See the licence. */\nint x;\n",

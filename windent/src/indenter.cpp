@@ -1748,8 +1748,11 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         // Nor does any line of a comment that moved start left of the text
         // that follows "/* "; one that did not move keeps them all where
         // they are, as a licence's text at column 0 often stands.
+        // A "*/" that stood under its "/*" (GNU's) stays under it.
         int moved = std::max(0, was + commentShift_);
-        if (commentShift_ != 0 && commentText_ >= 0 && moved < commentText_)
+        const bool closesUnder =
+            rest.size() > 1 && rest[0] == '*' && rest[1] == '/' && was + commentShift_ == commentColumn_;
+        if (commentShift_ != 0 && commentText_ >= 0 && moved < commentText_ && !closesUnder)
             moved = commentText_;
         const bool starred =
             rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/'));
