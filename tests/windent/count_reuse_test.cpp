@@ -23,7 +23,8 @@ std::string MixedText()
         "X_BEGIN\n  int in_block;\nX_END\n",
         "void f(int k)\n{\n  switch (k) {\n  case 1:\n    g();\n    break;\n    default:\n  h();\n  case 2:\n    {\n"
         "      i();\n    }\n  }\n}\n",
-        "class C {\npublic:\n    C() : a(1),\n          b(2) {}\n  private:\n    int a, b;\n};\n",
+        "class C {\npublic:\n    C() : a(1),\n          b(2) {}\n  private:\n    int a, b;\n    template<typename T>\n"
+        "      T get() { return T(); }\n};\n",
         "/*\n * A comment\n   * with a star out of place\n */\n",
         "int table[] = {\n    1, 2,\n      3,\n};\n",
         "void gnu (void)\n{\n  if (x)\n    {\n      y ();\n    }\n}\n",
@@ -63,7 +64,7 @@ std::vector<windent::Style> Styles()
         styles.push_back(s);
     }
     base.indentWidth = 2;
-    for (int flip = 0; flip < 14; ++flip) {
+    for (int flip = 0; flip < 15; ++flip) {
         windent::Style s = base;
         switch (flip) {
         case 0: s.indentNamespace = !s.indentNamespace; break;
@@ -80,6 +81,7 @@ std::vector<windent::Style> Styles()
         case 11: s.indentCaseBlocks = true; break;
         case 12: s.whitesmiths = true; break;
         case 13: s.flatNestedNamespace = true; break;
+        case 14: s.indentTemplateDeclarations = true; break;
         }
         styles.push_back(s);
         // The same flip again after another style was counted, and once on

@@ -151,6 +151,16 @@ const Fixture kFixtures[] = {
     {"CommentEndUnderItsOpenerMovesWithIt",
      "void f (void)\n{\n      /* one.\n         two.\n      */\n  x ();\n/* three.\nfour.\n*/\n}\n",
      "void f (void)\n{\n    /* one.\n       two.\n    */\n    x ();\n    /* three.\n       four.\n    */\n}\n"},
+    // sqlite's "**" under the "/*" stays under it when the comment moves
+    // left; a line between it and the text does not go left of the text.
+    {"CommentLinesUnderTheOpenerStayUnderIt",
+     "void f() {\n        /* a\n        ** b\n          c\n        */\nx();\n}\n",
+     "void f() {\n    /* a\n    ** b\n       c\n    */\n    x();\n}\n"},
+    // A statement that begins with a number is rows of a table that
+    // another file includes inside its braces: the first stays where it
+    // stands, and the others go under it.
+    {"IncludedTableRowsStayUnderTheFirst", "\tint x = 1 +\n2;\n 19970,19972,\n  20014,20015,\n20049,\n",
+     "int x = 1 +\n    2;\n 19970,19972,\n 20014,20015,\n 20049,\n"},
     // A licence's text often starts at column 0 under "/* Copyright".
     {"CommentLinesOfACommentThatStaysStayLeftOfItsText",
      "/* Copyright 2000\nThis is free software.\n  See the licence. */\nint x;\n",
@@ -230,6 +240,16 @@ const Fixture kFixtures[] = {
     {"NamespaceBodyFlat", "namespace n {\n  int x;\nnamespace {\nint y;\n}\n}\n",
      "namespace n {\nint x;\nnamespace {\nint y;\n}\n}\n", With(&windent::Style::indentNamespace, false)},
     {"NamespaceBodyIndented", "namespace n {\nint x;\n}\n", "namespace n {\n    int x;\n}\n"},
+    // libstdc++: a declaration on the line after its template header goes
+    // a level in, its braces and body with it, and a level more after a
+    // second header; one on the header's line stays at its level.
+    {"TemplateDeclarationsIndented",
+     "template<typename T>\nT f(T a,\nT b)\n{\nreturn a;\n}\ntemplate<typename T>\nstruct S\n{\nint x;\n};\n"
+     "template<typename A>\ntemplate<typename B>\nvoid h();\ntemplate<class T> void i()\n{\n}\nint j;\n",
+     "template<typename T>\n    T f(T a,\n        T b)\n    {\n        return a;\n    }\ntemplate<typename T>\n    struct S\n"
+     "    {\n        int x;\n    };\ntemplate<typename A>\n    template<typename B>\n        void h();\n"
+     "template<class T> void i()\n{\n}\nint j;\n",
+     With(&windent::Style::indentTemplateDeclarations, true)},
     // exiv2: a namespace inside another's body keeps its body at its own
     // column, and a line of closing braces alone stands where the last of
     // them closes.
@@ -270,8 +290,9 @@ const Fixture kFixtures[] = {
          style.continuation = 8;
          return style;
      }()},
-    {"FunctionNameAfterItsReturnTypeAtColumnZero", "static int\n  name(void)\n{\nreturn 0;\n}\n",
-     "static int\nname(void)\n{\n    return 0;\n}\n"},
+    {"FunctionNameAfterItsReturnTypeAtColumnZero",
+     "static int\n  name(void)\n{\nreturn 0;\n}\nclass A {\npublic:\nstatic int\n  f(int a);\n};\n",
+     "static int\nname(void)\n{\n    return 0;\n}\nclass A {\npublic:\n    static int\n    f(int a);\n};\n"},
     // After specifiers alone on their line, the return type goes on at
     // the same level; not so a class's base after its name.
     {"ReturnTypeAfterSpecifiersAloneAtColumnZero",

@@ -102,6 +102,14 @@ const Case kCases[] = {
      "#include <a.h>\nFT_BEGIN_HEADER\n\n  typedef int FT_Int;\n\n  FT_EXPORT( FT_Error )\n  FT_Init( void );\n\n"
      "  struct s\n  {\n    int a;\n  };\n\nFT_END_HEADER\nint x;\n",
      "--indent-width=2\n--macro-blocks=indented\n"},
+    // Under the flat setting FreeType's structures a level in look like
+    // a unit of 4: the unit is tried with the blocks indented too.
+    {"MacroBlocksIndentedShowTheUnit",
+     "#include <a.h>\nFT_BEGIN_HEADER\n\n  typedef struct  FT_Color_\n  {\n    FT_Byte  blue;\n    FT_Byte  green;\n"
+     "  } FT_Color;\n\n  typedef struct  FT_Palette_Data_ {\n    FT_UShort  num_palettes;\n    FT_UShort  flags;\n"
+     "  } FT_Palette_Data;\n\n  FT_EXPORT( FT_Error )\n  FT_Palette_Data_Get( FT_Face  face,\n"
+     "                       FT_Palette_Data  *apalette_data );\n\nFT_END_HEADER\n",
+     "--indent-width=2\n--macro-blocks=indented\n"},
     {"MacroBlocksFlat",
      "U_NAMESPACE_BEGIN\n\nclass A;\n\nint f() {\n  return 1;\n}\n\nU_NAMESPACE_END\n",
      "--indent-width=2\n--macro-blocks=flat\n"},
@@ -130,6 +138,15 @@ const Case kCases[] = {
     {"NestedNamespaceAsTheOuter",
      "namespace a {\n  namespace b {\n    int f(int a) {\n      if (a)\n        return 1;\n      return 0;\n    }\n  }\n}\n",
      "--indent-width=2\n--namespace-body=indented\n--nested-namespace-body=same\n"},
+    {"TemplateDeclarationsIndented",
+     "namespace std\n{\n  template<typename _Tp>\n    inline _Tp\n    __max(_Tp __a, _Tp __b)\n    {\n      if (__a < __b)\n"
+     "\treturn __b;\n      return __a;\n    }\n\n  template<typename _Tp>\n    struct __pair\n    {\n      _Tp first;\n"
+     "      _Tp second;\n    };\n}\n",
+     "--indent-width=2\n--template-declarations=indented\n"},
+    {"TemplateDeclarationsFlat",
+     "namespace a {\ntemplate <typename T>\nT Max(T a, T b) {\n  if (a < b) return b;\n  return a;\n}\n\ntemplate <typename T>\n"
+     "struct Pair {\n  T first;\n  T second;\n};\n}  // namespace a\n",
+     "--indent-width=2\n--template-declarations=flat\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
 };

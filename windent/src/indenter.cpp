@@ -27,6 +27,7 @@ bool Style::operator==(const Style &o) const
 {
     return indentWidth == o.indentWidth && tabs == o.tabs && tabWidth == o.tabWidth &&
            indentNamespace == o.indentNamespace && flatNestedNamespace == o.flatNestedNamespace &&
+           indentTemplateDeclarations == o.indentTemplateDeclarations &&
            indentExternC == o.indentExternC && indentCase == o.indentCase &&
            halfCase == o.halfCase &&
            accessOffset == o.accessOffset && continuation == o.continuation &&
@@ -46,6 +47,7 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldTabWidth) || a.tabWidth == b.tabWidth) &&
            (!(f & kFieldNamespace) || a.indentNamespace == b.indentNamespace) &&
            (!(f & kFieldNestedNamespace) || a.flatNestedNamespace == b.flatNestedNamespace) &&
+           (!(f & kFieldTemplateDeclarations) || a.indentTemplateDeclarations == b.indentTemplateDeclarations) &&
            (!(f & kFieldExternC) || a.indentExternC == b.indentExternC) &&
            (!(f & kFieldCase) || (a.indentCase == b.indentCase && a.halfCase == b.halfCase)) &&
            (!(f & kFieldAccess) || a.accessOffset == b.accessOffset) &&
@@ -174,6 +176,9 @@ struct Scope {
     bool externLiteral = false;
     bool isTemplate = false;
     bool templateHeaderClosed = false;
+    // Columns that the statement's lines go in for the template headers
+    // alone on their lines before it (--template-declarations=indented).
+    int templateShift = 0;
     int angles = 0;
     int initColumn = -1;        // where a constructor's initialisers after ":" go
     bool initPending = false;   // the ":" was read; the next token sets initColumn
@@ -221,6 +226,19 @@ bool ContinuesExpression(Tok t)
 }
 
 bool EndsLoneMacro(Tok first) { return first != Tok::LBrace && !ContinuesExpression(first); }
+
+// Whether a declaration's line that ends with `last` may end its type.
+bool EndsType(Tok last)
+{
+    switch (last) {
+    case Tok::Word: case Tok::Star: case Tok::Amp: case Tok::Greater: case Tok::Shift: case Tok::Int:
+    case Tok::Char: case Tok::Void: case Tok::Long: case Tok::Short: case Tok::Unsigned: case Tok::Signed:
+    case Tok::Float: case Tok::Double: case Tok::Bool: case Tok::Const: case Tok::Auto:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The tokens that a rule of a statement outside parentheses looks at (the
 // cases of Feed's switch on them, which must match), from a table: a test
@@ -408,7 +426,7 @@ private:
     int StatementColumn(const Scope &s) const
     {
         const int base = s.kind == ScopeKind::Switch && !s.labelled ? s.labelColumn : s.base;
-        return Clamp(base + s.bodyCount * unit_);
+        return Clamp(base + s.bodyCount * unit_ + s.templateShift);
     }
     int ElseColumn(const Scope &s) const;
     int ParenColumn(const Scope &s, int open) const { return ParenSlotColumn(s, std::min(open, kParenSlots) - 1); }
@@ -495,6 +513,10 @@ private:
     }
     bool Tabs() const { return Read(kFieldTabs) && values_.tabs; }
     bool IndentNamespace() const { return Read(kFieldNamespace) && values_.indentNamespace; }
+    bool IndentTemplateDeclarations() const
+    {
+        return Read(kFieldTemplateDeclarations) && values_.indentTemplateDeclarations;
+    }
     bool FlatNestedNamespace() const { return Read(kFieldNestedNamespace) && values_.flatNestedNamespace; }
     bool IndentExternC() const { return Read(kFieldExternC) && values_.indentExternC; }
     bool IndentCase() const { return Read(kFieldCase) && values_.indentCase; }
@@ -970,9 +992,15 @@ int Reindenter::State::ElseColumn(const Scope &s) const
 // "static int\nname(void)", stays at its level.
 bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start) const
 {
-    if (!s.topLevel || s.kind != ScopeKind::Code || s.bodyCount > 0)
+    // A member function's name too, in a class (libstdc++), on the line
+    // after its type: not a data member's, nor a declarator after a comma.
+    if ((!s.topLevel || s.kind != ScopeKind::Code) && s.kind != ScopeKind::Class)
         return false;
-    if (s.sawAssign || s.sawTopParen)
+    if (s.kind == ScopeKind::Class &&
+        (!EndsType(s.previous) || !(start.t1 == Tok::LParen || start.t1 == Tok::Scope || start.t0 == Tok::Operator ||
+                                    start.t0 == Tok::Tilde)))
+        return false;
+    if (s.bodyCount > 0 || s.sawAssign || s.sawTopParen)
         return false;
     switch (start.t0) {
     case Tok::Word: case Tok::Operator: case Tok::Star: case Tok::Amp: case Tok::Tilde: case Tok::Scope:
@@ -1172,8 +1200,15 @@ int Reindenter::State::Column(const LineStart &start) const
         const int open = std::max(0, s.parens - start.closers);
         if (open > 0)
             return ParenColumn(s, open);
+        if (s.templateHeaderClosed && start.closers == 0)
+            return StatementColumn(s) + (IndentTemplateDeclarations() ? unit_ : 0);
         if (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start))
             return StatementColumn(s);
+        // No statement begins with a number: such text is a table's rows
+        // that another file includes inside its braces (musl's locale
+        // tables). Its rows go on under its first, or stay where kept.
+        if (s.topLevel && s.kind == ScopeKind::Code && s.first == Tok::Number)
+            return s.startColumn;
         if (s.initColumn >= 0 && start.t0 != Tok::Colon)
             return s.initColumn;
         return StatementColumn(s) + Continuation();
@@ -1200,6 +1235,7 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.awaitingCondition = s.conditionOpen = false;
     s.sawAssign = s.sawClassKey = s.sawEnum = s.sawNamespace = s.sawTopParen = s.externLiteral = false;
     s.isTemplate = s.templateHeaderClosed = false;
+    s.templateShift = 0;
     s.angles = 0;
     s.initColumn = -1;
     s.initPending = s.sawQuestion = s.sawInitialisers = false;
@@ -1747,12 +1783,15 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         // opened the comment; others move with the comment's first line.
         // Nor does any line of a comment that moved start left of the text
         // that follows "/* "; one that did not move keeps them all where
-        // they are, as a licence's text at column 0 often stands.
-        // A "*/" that stood under its "/*" (GNU's) stays under it.
+        // they are, as a licence's text at column 0 often stands. But a
+        // "*/" under the "/*" stays under it (GNU's), and so does any line
+        // there where the "/*" did not stand at column 0 (sqlite's "**";
+        // at column 0 it may be text stripped of its blanks).
         int moved = std::max(0, was + commentShift_);
-        const bool closesUnder =
-            rest.size() > 1 && rest[0] == '*' && rest[1] == '/' && was + commentShift_ == commentColumn_;
-        if (commentShift_ != 0 && commentText_ >= 0 && moved < commentText_ && !closesUnder)
+        const int opener = commentColumn_ < 0 ? -1 : commentColumn_ - commentShift_;  // where the "/*" stood
+        const bool closes = rest.size() > 1 && rest[0] == '*' && rest[1] == '/';
+        const bool underOpener = was == opener && (closes || opener > 0);
+        if (commentShift_ != 0 && commentText_ >= 0 && moved < commentText_ && !underOpener)
             moved = commentText_;
         const bool starred =
             rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/'));
@@ -2366,9 +2405,10 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     const MacroBlock macroBlock = declares ? MacroBlockLine(s, rest, batch, got) : MacroBlock::No;
     if (s.macroWas >= 0 && !start.empty) {
         // Only a block whose first line stands where the other value of
-        // the setting puts it can make that value keep more lines.
-        const int other = values_.indentMacroBlocks ? s.macroWas : Clamp(s.macroWas + unit_);
-        if (macroBlock == MacroBlock::No && was == other)
+        // the setting puts it can make that value keep more lines: further
+        // in than the macro, by whatever unit, or at its column.
+        const bool elsewhere = values_.indentMacroBlocks ? was == s.macroWas : was > s.macroWas;
+        if (macroBlock == MacroBlock::No && elsewhere)
             ++counts.macroBlocksElsewhere;
         s.macroWas = -1;
     }
@@ -2423,7 +2463,12 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         // goes on with that one, moved as far as it was.
         const bool goesOnComment = start.empty && was == before.was && before.now > column && rest.size() >= 2 &&
                                    rest[0] == '/' && (rest[1] == '/' || rest[1] == '*');
-        if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow)) {
+        // Rows that another file includes (see Column) have no level of
+        // their own: the first stays where it stands (nettle's keymap.h
+        // has them all one column in).
+        const bool includedRows = !s.inStatement && s.topLevel && s.kind == ScopeKind::Code &&
+                                  start.t0 == Tok::Number && scopes_.size() == 1;
+        if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow || includedRows)) {
             column = was;
         } else if (holds && rowColumn >= 0) {
             column = rowColumn;
@@ -2479,6 +2524,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     // A word on the line after a function's head at file level may begin
     // an old-style parameter declaration, whose column is a convention of
     // its own: no evidence of how far continued lines go in.
+    if (s.inStatement && s.templateHeaderClosed && !start.empty && IndentTemplateDeclarations())
+        s.templateShift += unit_;
     const bool mayDeclareParameters = !values_.keepContinued && s.topLevel && s.inStatement && s.parens == 0 &&
                                       s.previous == Tok::RParen && !start.empty && IsWord(start.t0);
     Indent(column, original, !mayDeclareParameters, was);

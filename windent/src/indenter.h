@@ -28,6 +28,9 @@ struct Style {
     // even where namespaces' bodies go in (exiv2's "namespace Internal").
     bool flatNestedNamespace = false;
     bool indentExternC = false;    // an extern "C" block's body one level in
+    // A declaration on the line after its template header alone goes a
+    // level in from the header, its braces and body with it (libstdc++).
+    bool indentTemplateDeclarations = false;
     bool indentCase = false;       // case labels one level into their switch
     bool halfCase = false;         // or half a level, their statements a whole one (lighttpd)
     int accessOffset = 0;          // public: and the like, columns from the class's own
@@ -90,6 +93,7 @@ enum StyleField : unsigned {
     kFieldWhitesmiths = 1u << 21,
     kFieldKeepBlanks = 1u << 22,  // the same for every count of a text
     kFieldNestedNamespace = 1u << 23,
+    kFieldTemplateDeclarations = 1u << 24,
 };
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.
@@ -114,7 +118,8 @@ struct LineCounts {
     // other value of the return types' setting would put them: with none,
     // that value cannot keep more lines.
     size_t returnTypesElsewhere = 0;
-    // The same of the first code line in a block that a macro began.
+    // The same of the first code line in a block that a macro began (by
+    // whatever unit: further in than the macro, under the flat setting).
     size_t macroBlocksElsewhere = 0;
     // The same of a case's brace on the line after its label, and under
     // GNU's braces of one a level in from its label.

@@ -234,7 +234,13 @@ void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
         if (openerColumn >= 0 && first != '}' && first != '#' && !label && column > openerColumn &&
             column - openerColumn <= 32)
             ++e.deltas[column - openerColumn];
-        openerColumn = line[last] == '{' && first != '#' ? column : -1;
+        // A class's members after its first access specifier show the unit
+        // too: in a class of declarations alone they may be all that does.
+        // So does the code after a directive there ("#ifndef U_HIDE_API").
+        const std::string_view word = line.substr(blanks, last - blanks);
+        const bool access = label && (word == "public" || word == "private" || word == "protected");
+        if (!((access || first == '#') && openerColumn >= 0))
+            openerColumn = line[last] == '{' && first != '#' ? column : -1;
         if (braceColumn >= 0 && first != '}' && first != '#' && first != '/' && first != '*') {
             if (column == braceColumn)
                 ++e.bodiesAtBrace;
@@ -313,6 +319,7 @@ void TryUnits(Search &search, const UnitEvidence &e)
     TwoCommonest(e.braceDeltas, braceWidths);
     const bool whitesmiths = e.Whitesmiths() && search.Free(kSetWhitesmiths);
     const Style base = search.Best();
+    const LineCounts baseCounts = search.BestCounts();
     for (const Unit &u : kUnits) {
         if (!allowed(u))
             continue;
@@ -335,14 +342,19 @@ void TryUnits(Search &search, const UnitEvidence &e)
         // 1, 8 and 2), and, as GNU's case labels sit at their braces'
         // column, with the case labels too where GNU braces are (mask 4).
         // A nested namespace's body at its own column under an indented
-        // outer one shows the outer unit as two of half the width (mask 16).
+        // outer one shows the outer unit as two of half the width (mask 16),
+        // and the code that a macro's block holds a level in shows a wider
+        // unit under the flat setting (mask 32, FreeType's headers), where
+        // a block's first line stands where the other setting may put it.
         // A trial that flips what the text never reads (a namespace in C)
         // was counted already.
-        for (int variant = 0; variant < 32 && shownByBodies; ++variant) {
+        for (int variant = 0; variant < 64 && shownByBodies; ++variant) {
             Style v = s;
             if ((variant & 1) && !search.Free(kSetNamespace))
                 continue;
             if ((variant & 16) && !search.Free(kSetNestedNamespace))
+                continue;
+            if ((variant & 32) && (!search.Free(kSetMacroBlocks) || baseCounts.macroBlocksElsewhere == 0))
                 continue;
             if ((variant & 8) && !search.Free(kSetExternC))
                 continue;
@@ -354,6 +366,8 @@ void TryUnits(Search &search, const UnitEvidence &e)
                 v.indentNamespace = !v.indentNamespace;
             if (variant & 16)
                 v.flatNestedNamespace = !v.flatNestedNamespace;
+            if (variant & 32)
+                v.indentMacroBlocks = !v.indentMacroBlocks;
             if (variant & 8)
                 v.indentExternC = !v.indentExternC;
             if (variant & 2) {
@@ -507,6 +521,28 @@ void TryDimensions(Search &search, const UnitEvidence &e)
     }
     TryChoice(search, &Style::alignLists, kSetAlignLists);
     TryChoice(search, &Style::listContinuation, kSetListBody);
+    // After the continuation's amount: under a level too narrow, lines
+    // that go on from a declaration after its template header stand
+    // where a level in puts them, and moving the declarations in too
+    // keeps more lines than the amount would that keeps most (abseil).
+    // Under flat ones, a structure's braces and body and a function's name
+    // a level in after the header look like GNU's data braces and names
+    // continued (libstdc++): each is tried flipped with them too.
+    if (search.Free(kSetTemplateDeclarations)) {
+        const Style base = search.Best();
+        for (int variant = 0; variant < 4; ++variant) {
+            if (((variant & 1) && !search.Free(kSetGnuDataBraces)) ||
+                ((variant & 2) && !search.Free(kSetFunctionName)))
+                continue;
+            Style s = base;
+            s.indentTemplateDeclarations = !s.indentTemplateDeclarations;
+            if (variant & 1)
+                s.gnuDataBraces = !s.gnuDataBraces;
+            if (variant & 2)
+                s.functionNameFlat = !s.functionNameFlat;
+            search.Try(s);
+        }
+    }
     // A namespace's body wrongly indented can pass for continued lines and
     // initialiser lists that go in by a wider continuation, as in Google's
     // style: the namespace is tried again with those.
@@ -540,7 +576,7 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
                          kSetAccess | kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor |
                          kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces |
                          kSetAlignLists | kSetReturnType | kSetMacroBlocks | kSetCaseBlocks | kSetWhitesmiths |
-                         kSetNestedNamespace;
+                         kSetNestedNamespace | kSetTemplateDeclarations;
     if ((fixed & all) == all)
         return given;  // nothing left to find
     std::vector<std::string_view> texts;

@@ -33,6 +33,9 @@ const char kUsage[] =
     "                            a namespace inside another's body: its body\n"
     "                            as --namespace-body says, or at its own\n"
     "                            column even where that says indented\n"
+    "      --template-declarations=indented|flat\n"
+    "                            a declaration on the line after its template\n"
+    "                            header a level in from it (libstdc++) or not\n"
     "      --case-labels=indented|flat|half\n"
     "                            case labels a level into their switch, at\n"
     "                            its level, or half a level in with their\n"
@@ -142,6 +145,7 @@ const Choice kChoices[] = {
     {"--namespace-body", "indented", "flat", &Style::indentNamespace, kSetNamespace},
     {"--nested-namespace-body", "flat", "same", &Style::flatNestedNamespace, kSetNestedNamespace},
     {"--extern-c-body", "indented", "flat", &Style::indentExternC, kSetExternC},
+    {"--template-declarations", "indented", "flat", &Style::indentTemplateDeclarations, kSetTemplateDeclarations},
     {"--case-labels", "indented", "flat", &Style::indentCase, kSetCase, "half", &Style::halfCase},
     {"--align-parens", "yes", "no", &Style::alignContinuation, kSetAlign},
     {"--align-declarations", "yes", "no", &Style::alignDeclarations, kSetAlignDeclarations},

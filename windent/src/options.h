@@ -38,6 +38,7 @@ enum StyleBit : unsigned {
     kSetWhitesmiths = kFieldWhitesmiths,
     kSetKeepBlanks = kFieldKeepBlanks,
     kSetNestedNamespace = kFieldNestedNamespace,
+    kSetTemplateDeclarations = kFieldTemplateDeclarations,
 };
 
 struct Options {
