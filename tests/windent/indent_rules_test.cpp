@@ -156,6 +156,12 @@ const Fixture kFixtures[] = {
     {"CommentLinesUnderTheOpenerStayUnderIt",
      "void f() {\n        /* a\n        ** b\n          c\n        */\nx();\n}\n",
      "void f() {\n    /* a\n    ** b\n       c\n    */\n    x();\n}\n"},
+    // A list's item after a comma that begins its line stands where the
+    // items do (vim's enums), or keeps its column where what follows the
+    // comma lines up with them (lighttpd's ",{").
+    {"CommaFirstListItems", "enum e\n{\nA = 0\n, B\n        , C\n};\nint t[] = {\n    { 1 }\n   ,{ 2 }\n};\n",
+     "enum e\n{\n    A = 0\n    , B\n    , C\n};\nint t[] = {\n    { 1 }\n   ,{ 2 }\n};\n",
+     With(&windent::Style::alignLists, true)},
     // A statement that begins with a number is rows of a table that
     // another file includes inside its braces: the first stays where it
     // stands, and the others go under it.
@@ -258,6 +264,15 @@ const Fixture kFixtures[] = {
      "namespace a {\n    namespace b {\n    int f()\n    {\n        return 1;\n    }\n    }\n    int g;\n}\n"
      "namespace c {\n    namespace d {\n    int h;\n}}\n",
      With(&windent::Style::flatNestedNamespace, true)},
+    // libstdc++'s "namespace std" flat, and "namespace tr1" inside it a
+    // level in.
+    {"NestedNamespaceBodyIndentedUnderAFlatOne", "namespace std {\nint a;\nnamespace tr1 {\nint b;\n}\n}\n",
+     "namespace std {\nint a;\nnamespace tr1 {\n    int b;\n}\n}\n",
+     [] {
+         windent::Style style = With(&windent::Style::indentNestedNamespace, true);
+         style.indentNamespace = false;
+         return style;
+     }()},
     {"NestedNamespaceBodyAsTheOuter", "namespace a {\nnamespace b {\nint h;\n} }\n",
      "namespace a {\n    namespace b {\n        int h;\n} }\n"},
     {"ExternCBodyFlat", "extern \"C\" {\n  int x;\n}\nextern int y;\n", "extern \"C\" {\nint x;\n}\nextern int y;\n",

@@ -135,6 +135,10 @@ const Case kCases[] = {
      "namespace Exiv2 {\n    namespace Internal {\n\n    int f(int a)\n    {\n        if (a)\n            return 1;\n"
      "        return 0;\n    }\n\n    class A {\n    public:\n        int x;\n    };\n}}\n",
      "--indent-width=4\n--namespace-body=indented\n--nested-namespace-body=flat\n"},
+    {"NestedNamespaceIndentedUnderAFlatOne",
+     "namespace std\n{\n_GLIBCXX_BEGIN_NAMESPACE_VERSION\n\nnamespace tr1\n{\n  int f(int a)\n  {\n    if (a)\n      return 1;\n"
+     "    return 0;\n  }\n\n  struct A\n  {\n    int x;\n  };\n}\n\nint g();\n}\n",
+     "--indent-width=2\n--namespace-body=flat\n--nested-namespace-body=indented\n"},
     {"NestedNamespaceAsTheOuter",
      "namespace a {\n  namespace b {\n    int f(int a) {\n      if (a)\n        return 1;\n      return 0;\n    }\n  }\n}\n",
      "--indent-width=2\n--namespace-body=indented\n--nested-namespace-body=same\n"},

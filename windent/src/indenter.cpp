@@ -27,6 +27,7 @@ bool Style::operator==(const Style &o) const
 {
     return indentWidth == o.indentWidth && tabs == o.tabs && tabWidth == o.tabWidth &&
            indentNamespace == o.indentNamespace && flatNestedNamespace == o.flatNestedNamespace &&
+           indentNestedNamespace == o.indentNestedNamespace &&
            indentTemplateDeclarations == o.indentTemplateDeclarations &&
            indentExternC == o.indentExternC && indentCase == o.indentCase &&
            halfCase == o.halfCase &&
@@ -46,7 +47,8 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
     return (!(f & kFieldIndentWidth) || a.indentWidth == b.indentWidth) && (!(f & kFieldTabs) || a.tabs == b.tabs) &&
            (!(f & kFieldTabWidth) || a.tabWidth == b.tabWidth) &&
            (!(f & kFieldNamespace) || a.indentNamespace == b.indentNamespace) &&
-           (!(f & kFieldNestedNamespace) || a.flatNestedNamespace == b.flatNestedNamespace) &&
+           (!(f & kFieldNestedNamespace) ||
+            (a.flatNestedNamespace == b.flatNestedNamespace && a.indentNestedNamespace == b.indentNestedNamespace)) &&
            (!(f & kFieldTemplateDeclarations) || a.indentTemplateDeclarations == b.indentTemplateDeclarations) &&
            (!(f & kFieldExternC) || a.indentExternC == b.indentExternC) &&
            (!(f & kFieldCase) || (a.indentCase == b.indentCase && a.halfCase == b.halfCase)) &&
@@ -517,7 +519,14 @@ private:
     {
         return Read(kFieldTemplateDeclarations) && values_.indentTemplateDeclarations;
     }
-    bool FlatNestedNamespace() const { return Read(kFieldNestedNamespace) && values_.flatNestedNamespace; }
+    // Whether a namespace inside another's body has its body a level in.
+    bool IndentNestedNamespace() const
+    {
+        Read(kFieldNestedNamespace);
+        if (values_.indentNestedNamespace)
+            return true;
+        return !values_.flatNestedNamespace && IndentNamespace();
+    }
     bool IndentExternC() const { return Read(kFieldExternC) && values_.indentExternC; }
     bool IndentCase() const { return Read(kFieldCase) && values_.indentCase; }
     bool HalfCase() const { return Read(kFieldCase) && values_.halfCase; }
@@ -1202,6 +1211,10 @@ int Reindenter::State::Column(const LineStart &start) const
             return ParenColumn(s, open);
         if (s.templateHeaderClosed && start.closers == 0)
             return StatementColumn(s) + (IndentTemplateDeclarations() ? unit_ : 0);
+        // A list's item after a comma that begins its line ("    , RS_MOPEN"
+        // in vim's enums) stands where the items do.
+        if (s.kind == ScopeKind::List && start.t0 == Tok::Comma && start.closers == 0)
+            return StatementColumn(s);
         if (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start))
             return StatementColumn(s);
         // No statement begins with a number: such text is a table's rows
@@ -1353,7 +1366,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
             if (s.parens == 0 && s.sawNamespace) {
                 child.topLevel = true;
                 child.namespaceBody = true;
-                indentBody = IndentNamespace() && !(s.namespaceBody && FlatNestedNamespace());
+                indentBody = s.namespaceBody ? IndentNestedNamespace() : IndentNamespace();
             } else if (s.parens == 0 && s.externLiteral) {
                 child.topLevel = true;
                 indentBody = IndentExternC();
@@ -2474,6 +2487,11 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             column = rowColumn;
         } else if (holds && column < was && goesOnComment) {
             column = Clamp(before.now);
+        } else if (holds && column > was && s.kind == ScopeKind::List && start.t0 == Tok::Comma && got > 1 &&
+                   Columns(rest.substr(0, batch[1].offset), was) == column) {
+            // "{ a\n, b": the comma left of the items, so that what follows
+            // it lines up with them (lame's lists, lighttpd's ",{").
+            column = was;
         } else if (column != was && s.inStatement) {
             const int kept = KeptContinuation(s, start, was);
             if (kept >= 0)
@@ -2483,6 +2501,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             column = was;
         } else if (holds && column < was && (ListItemLinedUp(s, start, was) || GotoLabelKept(s, start, was))) {
             column = was;
+
         } else if (holds && column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
                    !s.justIntroduced && s.parens == 0 && !s.topLevel && was == s.closeColumn) {
             column = was;  // such a block's brace may stand where its function's does

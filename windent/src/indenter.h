@@ -25,8 +25,10 @@ struct Style {
     int tabWidth = 0;         // columns a tab stands for; 0: the indent width
     bool indentNamespace = false;  // a namespace's body one level in
     // A namespace inside another's body keeps its body at its own column
-    // even where namespaces' bodies go in (exiv2's "namespace Internal").
+    // even where namespaces' bodies go in (exiv2's "namespace Internal"),
+    // or has it a level in even where they do not (libstdc++'s "tr1").
     bool flatNestedNamespace = false;
+    bool indentNestedNamespace = false;
     bool indentExternC = false;    // an extern "C" block's body one level in
     // A declaration on the line after its template header alone goes a
     // level in from the header, its braces and body with it (libstdc++).

@@ -364,8 +364,10 @@ void TryUnits(Search &search, const UnitEvidence &e)
                 continue;
             if (variant & 1)
                 v.indentNamespace = !v.indentNamespace;
-            if (variant & 16)
+            if (variant & 16) {
                 v.flatNestedNamespace = !v.flatNestedNamespace;
+                v.indentNestedNamespace = false;
+            }
             if (variant & 32)
                 v.indentMacroBlocks = !v.indentMacroBlocks;
             if (variant & 8)
@@ -427,15 +429,25 @@ void TryAmounts(Search &search, int Style::*field, unsigned bit, const std::vect
 void TryDimensions(Search &search, const UnitEvidence &e)
 {
     TryChoice(search, &Style::indentNamespace, kSetNamespace);
-    TryChoice(search, &Style::flatNestedNamespace, kSetNestedNamespace);
-    // Under flat namespaces the nested ones' setting is not read, and
-    // indented ones all the way in may keep no more lines than flat ones:
-    // the two are tried together.
-    if (search.Free(kSetNamespace) && search.Free(kSetNestedNamespace) && !search.Best().indentNamespace) {
-        Style s = search.Best();
-        s.indentNamespace = true;
-        s.flatNestedNamespace = true;
-        search.Try(s);
+    // The nested ones' setting is tried at each of its values; and as
+    // namespaces indented all the way in may keep no more lines than where
+    // only the outer one's body goes in, or only the inner ones', than
+    // flat ones, the two are tried together.
+    if (search.Free(kSetNestedNamespace)) {
+        const Style base = search.Best();
+        for (int value = 0; value < 3; ++value) {
+            Style s = base;
+            s.flatNestedNamespace = value == 1;
+            s.indentNestedNamespace = value == 2;
+            search.Try(s);
+        }
+        if (search.Free(kSetNamespace)) {
+            Style s = search.Best();
+            s.indentNamespace = !s.indentNamespace;
+            s.flatNestedNamespace = s.indentNamespace;
+            s.indentNestedNamespace = !s.indentNamespace;
+            search.Try(s);
+        }
     }
     TryChoice(search, &Style::indentExternC, kSetExternC);
     TryChoice(search, &Style::indentCase, kSetCase);

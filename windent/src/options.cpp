@@ -29,10 +29,10 @@ const char kUsage[] =
     "      --namespace-body=indented|flat\n"
     "      --extern-c-body=indented|flat\n"
     "                            a namespace's or an extern \"C\" block's body\n"
-    "      --nested-namespace-body=same|flat\n"
+    "      --nested-namespace-body=same|flat|indented\n"
     "                            a namespace inside another's body: its body\n"
-    "                            as --namespace-body says, or at its own\n"
-    "                            column even where that says indented\n"
+    "                            as --namespace-body says, at its own column,\n"
+    "                            or a level in, whatever that says\n"
     "      --template-declarations=indented|flat\n"
     "                            a declaration on the line after its template\n"
     "                            header a level in from it (libstdc++) or not\n"
@@ -143,7 +143,8 @@ struct Choice {
 
 const Choice kChoices[] = {
     {"--namespace-body", "indented", "flat", &Style::indentNamespace, kSetNamespace},
-    {"--nested-namespace-body", "flat", "same", &Style::flatNestedNamespace, kSetNestedNamespace},
+    {"--nested-namespace-body", "flat", "same", &Style::flatNestedNamespace, kSetNestedNamespace, "indented",
+     &Style::indentNestedNamespace},
     {"--extern-c-body", "indented", "flat", &Style::indentExternC, kSetExternC},
     {"--template-declarations", "indented", "flat", &Style::indentTemplateDeclarations, kSetTemplateDeclarations},
     {"--case-labels", "indented", "flat", &Style::indentCase, kSetCase, "half", &Style::halfCase},
