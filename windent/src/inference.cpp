@@ -429,10 +429,10 @@ void TryAmounts(Search &search, int Style::*field, unsigned bit, const std::vect
 void TryDimensions(Search &search, const UnitEvidence &e)
 {
     TryChoice(search, &Style::indentNamespace, kSetNamespace);
-    // The nested ones' setting is tried at each of its values; and as
-    // namespaces indented all the way in may keep no more lines than where
-    // only the outer one's body goes in, or only the inner ones', than
-    // flat ones, the two are tried together.
+    // The nested ones' setting is tried at each of its values. Namespaces
+    // all indented may keep no more lines than the outer one's body alone
+    // in (exiv2), nor flat ones than the inner ones' alone (libstdc++):
+    // the two settings are also tried flipped together.
     if (search.Free(kSetNestedNamespace)) {
         const Style base = search.Best();
         for (int value = 0; value < 3; ++value) {
