@@ -2501,7 +2501,6 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             column = was;
         } else if (holds && column < was && (ListItemLinedUp(s, start, was) || GotoLabelKept(s, start, was))) {
             column = was;
-
         } else if (holds && column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
                    !s.justIntroduced && s.parens == 0 && !s.topLevel && was == s.closeColumn) {
             column = was;  // such a block's brace may stand where its function's does
@@ -2540,11 +2539,13 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         brace.t0 = Tok::LBrace;
         labelledBlock_ = Clamp(Column(brace));
     }
+    // The declaration after a template header alone on its line goes on
+    // a level in from the header (see Column).
+    if (s.inStatement && s.templateHeaderClosed && !start.empty && IndentTemplateDeclarations())
+        s.templateShift += unit_;
     // A word on the line after a function's head at file level may begin
     // an old-style parameter declaration, whose column is a convention of
     // its own: no evidence of how far continued lines go in.
-    if (s.inStatement && s.templateHeaderClosed && !start.empty && IndentTemplateDeclarations())
-        s.templateShift += unit_;
     const bool mayDeclareParameters = !values_.keepContinued && s.topLevel && s.inStatement && s.parens == 0 &&
                                       s.previous == Tok::RParen && !start.empty && IsWord(start.t0);
     Indent(column, original, !mayDeclareParameters, was);
