@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     style.keepBlanks = ((data[1] ^ data[2]) & 64) != 0;
     style.flatNestedNamespace = ((data[0] ^ data[1]) & 128) != 0;
     style.indentNestedNamespace = ((data[0] ^ data[2]) & 128) != 0;
+    style.gnuInitialiserBraces = ((data[1] ^ data[2]) & 128) != 0;
     style.indentTemplateDeclarations = ((data[0] ^ data[1] ^ data[2]) & 2) != 0;
     style.tabWidth = (data[1] >> 3) & 15;
     style.keepContinued = (data[1] & 128) != 0;

@@ -351,6 +351,15 @@ const Fixture kFixtures[] = {
          style.gnuDataBraces = true;
          return style;
      }()},
+    // gnulib's tables: an initialiser's braces a level in, a structure's
+    // not.
+    {"GnuInitialiserBracesAlone", "struct s\n{\nint a;\n};\nstatic const struct s t[] =\n{\n{ 1 },\n{ 2 }\n};\n",
+     "struct s\n{\n  int a;\n};\nstatic const struct s t[] =\n  {\n    { 1 },\n    { 2 }\n  };\n",
+     [] {
+         windent::Style style = With(&windent::Style::gnuBraces, true, 2);
+         style.gnuInitialiserBraces = true;
+         return style;
+     }()},
     // Whitesmiths' bodies at their braces, with GNU's braces a level in
     // (PCRE2): a function's body at column 0, a switch's statements at
     // its labels', a structure's body a level in from a brace that ends

@@ -151,6 +151,11 @@ const Case kCases[] = {
      "namespace a {\ntemplate <typename T>\nT Max(T a, T b) {\n  if (a < b) return b;\n  return a;\n}\n\ntemplate <typename T>\n"
      "struct Pair {\n  T first;\n  T second;\n};\n}  // namespace a\n",
      "--indent-width=2\n--template-declarations=flat\n"},
+    {"GnuInitialiserBracesAlone",
+     "struct table_entry\n{\n  const char alias[12];\n  const char canonical[12];\n};\n\n"
+     "static const struct table_entry alias_table[] =\n  {\n    { \"C\",     \"ASCII\" },\n    { \"SJIS\",  \"SHIFT_JIS\" },\n"
+     "    { \"eucJP\", \"EUC-JP\" }\n  };\n\nint\nmain (void)\n{\n  if (x)\n    {\n      y ();\n    }\n  return 0;\n}\n",
+     "--indent-width=2\n--gnu-braces=yes\n--gnu-data-braces=initialisers\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
 };

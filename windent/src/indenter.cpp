@@ -38,6 +38,7 @@ bool Style::operator==(const Style &o) const
            indentCaseBlocks == o.indentCaseBlocks &&
            keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
            listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
+           gnuInitialiserBraces == o.gnuInitialiserBraces &&
            whitesmiths == o.whitesmiths && keepContinued == o.keepContinued && alignLists == o.alignLists &&
            keepBlanks == o.keepBlanks;
 }
@@ -64,7 +65,8 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldPreprocessor) || a.keepPreprocessor == b.keepPreprocessor) &&
            (!(f & kFieldCommentStars) || a.commentStars == b.commentStars) &&
            (!(f & kFieldGnuBraces) || a.gnuBraces == b.gnuBraces) &&
-           (!(f & kFieldGnuDataBraces) || a.gnuDataBraces == b.gnuDataBraces) &&
+           (!(f & kFieldGnuDataBraces) ||
+            (a.gnuDataBraces == b.gnuDataBraces && a.gnuInitialiserBraces == b.gnuInitialiserBraces)) &&
            (!(f & kFieldWhitesmiths) || a.whitesmiths == b.whitesmiths) &&
            (!(f & kFieldKeepContinued) || a.keepContinued == b.keepContinued) &&
            (!(f & kFieldAlignLists) || a.alignLists == b.alignLists);
@@ -543,7 +545,12 @@ private:
     bool KeepPreprocessor() const { return Read(kFieldPreprocessor) && values_.keepPreprocessor; }
     int CommentStars() const { return Read(kFieldCommentStars) ? values_.commentStars : 0; }
     bool GnuBraces() const { return Read(kFieldGnuBraces) && values_.gnuBraces; }
-    bool GnuDataBraces() const { return Read(kFieldGnuDataBraces) && values_.gnuDataBraces; }
+    // Whether a file-level structure's braces (or, with `initialiser`, an
+    // initialiser's) go in half a level.
+    bool GnuDataBraces(bool initialiser) const
+    {
+        return Read(kFieldGnuDataBraces) && (values_.gnuDataBraces || (initialiser && values_.gnuInitialiserBraces));
+    }
     bool Whitesmiths() const { return Read(kFieldWhitesmiths) && values_.whitesmiths; }
     bool KeepContinued() const { return Read(kFieldKeepContinued) && values_.keepContinued; }
     int unit_;
@@ -1202,7 +1209,7 @@ int Reindenter::State::Column(const LineStart &start) const
         // Some GNU code also moves in the braces of a structure or an
         // initialiser at file level, though never a function's.
         const bool gnuData = s.topLevel && s.inStatement && !s.sawTopParen &&
-                             (s.sawClassKey || s.sawEnum || s.sawAssign) && GnuDataBraces();
+                             (s.sawClassKey || s.sawEnum || s.sawAssign) && GnuDataBraces(s.sawAssign);
         return StatementColumn(s) + (gnuData ? unit_ : 0);
     }
     if (s.inStatement) {

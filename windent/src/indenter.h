@@ -49,6 +49,7 @@ struct Style {
     int commentStars = 1;           // a block comment's inner "*" this far right of its "/*"
     bool gnuBraces = false;         // a control statement's braces half-way: a level in, the body another
     bool gnuDataBraces = false;     // a file-level structure's or initialiser's braces too
+    bool gnuInitialiserBraces = false;  // or an initialiser's alone (gnulib's tables)
     // A block whose brace begins its line has its body at the brace's
     // column, and a switch's case statements stand at their labels'
     // (Whitesmiths, as PCRE2 has it with GNU's braces).

@@ -277,8 +277,10 @@ Style AsWhitesmiths(const Search &search, Style s)
     s.whitesmiths = true;
     if (search.Free(kSetGnuBraces))
         s.gnuBraces = true;
-    if (search.Free(kSetGnuDataBraces))
+    if (search.Free(kSetGnuDataBraces)) {
         s.gnuDataBraces = true;
+        s.gnuInitialiserBraces = false;
+    }
     if (search.Free(kSetCase))
         s.indentCase = s.halfCase = false;
     return s;
@@ -374,8 +376,10 @@ void TryUnits(Search &search, const UnitEvidence &e)
                 v.indentExternC = !v.indentExternC;
             if (variant & 2) {
                 v.gnuBraces = !v.gnuBraces;
-                if (search.Free(kSetGnuDataBraces))
+                if (search.Free(kSetGnuDataBraces)) {
                     v.gnuDataBraces = v.gnuBraces;  // refined on its own later
+                    v.gnuInitialiserBraces = false;
+                }
             }
             if (variant & 4)
                 v.indentCase = !v.indentCase;
@@ -497,7 +501,17 @@ void TryDimensions(Search &search, const UnitEvidence &e)
     if (search.BestCounts().returnTypesElsewhere > 0)
         TryChoice(search, &Style::indentReturnType, kSetReturnType);
     TryChoice(search, &Style::gnuBraces, kSetGnuBraces);
-    TryChoice(search, &Style::gnuDataBraces, kSetGnuDataBraces);
+    // Data braces at each of the setting's values: all of them moved in,
+    // none, or an initialiser's alone, as some GNU code has them.
+    if (search.Free(kSetGnuDataBraces)) {
+        const Style base = search.Best();
+        for (int value = 0; value < 3; ++value) {
+            Style s = base;
+            s.gnuDataBraces = value == 1;
+            s.gnuInitialiserBraces = value == 2;
+            search.Try(s);
+        }
+    }
     // Whitesmiths' bodies with the braces and labels that go with them,
     // as a given unit leaves them untried with each unit.
     if (e.Whitesmiths() && search.Free(kSetWhitesmiths)) {
@@ -548,8 +562,10 @@ void TryDimensions(Search &search, const UnitEvidence &e)
                 continue;
             Style s = base;
             s.indentTemplateDeclarations = !s.indentTemplateDeclarations;
-            if (variant & 1)
+            if (variant & 1) {
                 s.gnuDataBraces = !s.gnuDataBraces;
+                s.gnuInitialiserBraces = false;
+            }
             if (variant & 2)
                 s.functionNameFlat = !s.functionNameFlat;
             search.Try(s);
@@ -617,6 +633,7 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
         if (search.Best().gnuBraces && search.Free(kSetGnuDataBraces)) {
             s = search.Best();
             s.gnuDataBraces = true;
+            s.gnuInitialiserBraces = false;
             search.TakeIfUntold(s);
         }
     }

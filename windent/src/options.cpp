@@ -79,9 +79,10 @@ const char kUsage[] =
     "                            directives at column 0 or as they are\n"
     "      --gnu-braces=yes|no   a control statement's braces a level in and\n"
     "                            its body another (GNU style)\n"
-    "      --gnu-data-braces=yes|no\n"
+    "      --gnu-data-braces=yes|no|initialisers\n"
     "                            the same for a file-level structure's or\n"
-    "                            initialiser's braces\n"
+    "                            initialiser's braces, or an initialiser's\n"
+    "                            alone\n"
     "      --whitesmiths=yes|no  a block whose brace begins its line has its\n"
     "                            body at the brace's column, and a switch's\n"
     "                            case statements stand at their labels'\n"
@@ -158,7 +159,8 @@ const Choice kChoices[] = {
     {"--list-body", "continuation", "level", &Style::listContinuation, kSetListBody},
     {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},
     {"--gnu-braces", "yes", "no", &Style::gnuBraces, kSetGnuBraces},
-    {"--gnu-data-braces", "yes", "no", &Style::gnuDataBraces, kSetGnuDataBraces},
+    {"--gnu-data-braces", "yes", "no", &Style::gnuDataBraces, kSetGnuDataBraces, "initialisers",
+     &Style::gnuInitialiserBraces},
     {"--whitesmiths", "yes", "no", &Style::whitesmiths, kSetWhitesmiths},
     {"--continued-lines", "kept", "computed", &Style::keepContinued, kSetKeepContinued},
     {"--blanks", "kept", "styled", &Style::keepBlanks, kSetKeepBlanks},
