@@ -418,6 +418,21 @@ void TryChoice(Search &search, bool Style::*field, unsigned bit)
     search.Try(s);
 }
 
+// A setting of three values held in two fields, at each of them: both
+// false, the first alone, the second alone.
+void TryValues(Search &search, bool Style::*first, bool Style::*second, unsigned bit)
+{
+    if (!search.Free(bit))
+        return;
+    const Style base = search.Best();
+    for (int value = 0; value < 3; ++value) {
+        Style s = base;
+        s.*first = value == 1;
+        s.*second = value == 2;
+        search.Try(s);
+    }
+}
+
 void TryAmounts(Search &search, int Style::*field, unsigned bit, const std::vector<int> &values)
 {
     if (!search.Free(bit))
@@ -437,21 +452,13 @@ void TryDimensions(Search &search, const UnitEvidence &e)
     // all indented may keep no more lines than the outer one's body alone
     // in (exiv2), nor flat ones than the inner ones' alone (libstdc++):
     // the two settings are also tried flipped together.
-    if (search.Free(kSetNestedNamespace)) {
-        const Style base = search.Best();
-        for (int value = 0; value < 3; ++value) {
-            Style s = base;
-            s.flatNestedNamespace = value == 1;
-            s.indentNestedNamespace = value == 2;
-            search.Try(s);
-        }
-        if (search.Free(kSetNamespace)) {
-            Style s = search.Best();
-            s.indentNamespace = !s.indentNamespace;
-            s.flatNestedNamespace = s.indentNamespace;
-            s.indentNestedNamespace = !s.indentNamespace;
-            search.Try(s);
-        }
+    TryValues(search, &Style::flatNestedNamespace, &Style::indentNestedNamespace, kSetNestedNamespace);
+    if (search.Free(kSetNestedNamespace) && search.Free(kSetNamespace)) {
+        Style s = search.Best();
+        s.indentNamespace = !s.indentNamespace;
+        s.flatNestedNamespace = s.indentNamespace;
+        s.indentNestedNamespace = !s.indentNamespace;
+        search.Try(s);
     }
     TryChoice(search, &Style::indentExternC, kSetExternC);
     TryChoice(search, &Style::indentCase, kSetCase);
@@ -501,17 +508,9 @@ void TryDimensions(Search &search, const UnitEvidence &e)
     if (search.BestCounts().returnTypesElsewhere > 0)
         TryChoice(search, &Style::indentReturnType, kSetReturnType);
     TryChoice(search, &Style::gnuBraces, kSetGnuBraces);
-    // Data braces at each of the setting's values: all of them moved in,
-    // none, or an initialiser's alone, as some GNU code has them.
-    if (search.Free(kSetGnuDataBraces)) {
-        const Style base = search.Best();
-        for (int value = 0; value < 3; ++value) {
-            Style s = base;
-            s.gnuDataBraces = value == 1;
-            s.gnuInitialiserBraces = value == 2;
-            search.Try(s);
-        }
-    }
+    // All data braces moved in, none, or an initialiser's alone, as some
+    // GNU code has them.
+    TryValues(search, &Style::gnuDataBraces, &Style::gnuInitialiserBraces, kSetGnuDataBraces);
     // Whitesmiths' bodies with the braces and labels that go with them,
     // as a given unit leaves them untried with each unit.
     if (e.Whitesmiths() && search.Free(kSetWhitesmiths)) {
