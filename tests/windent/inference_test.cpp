@@ -156,6 +156,14 @@ const Case kCases[] = {
      "static const struct table_entry alias_table[] =\n  {\n    { \"C\",     \"ASCII\" },\n    { \"SJIS\",  \"SHIFT_JIS\" },\n"
      "    { \"eucJP\", \"EUC-JP\" }\n  };\n\nint\nmain (void)\n{\n  if (x)\n    {\n      y ();\n    }\n  return 0;\n}\n",
      "--indent-width=2\n--gnu-braces=yes\n--gnu-data-braces=initialisers\n"},
+    // ICU's class of declarations: only its members after "public:" and
+    // the directive show the unit, not the enum's body further in.
+    {"UnitShownByMembersAfterAnAccessSpecifier",
+     "U_NAMESPACE_BEGIN\n\nclass U_COMMON_API Normalizer : public UObject {\npublic:\n#ifndef U_HIDE_DEPRECATED_API\n"
+     "  enum {\n      DONE=0xffff\n  };\n\n  Normalizer(const UnicodeString& str, UNormalizationMode mode);\n"
+     "  Normalizer(const Normalizer& copy);\n  virtual ~Normalizer();\n  UChar32 current(void);\n  UChar32 first(void);\n"
+     "  UChar32 last(void);\n#endif\nprivate:\n  UChar32 fBuffer;\n  int32_t fIndex;\n};\n\nU_NAMESPACE_END\n",
+     "--indent-width=2\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
 };
