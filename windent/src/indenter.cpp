@@ -1222,7 +1222,7 @@ int Reindenter::State::Column(const LineStart &start) const
         // in vim's enums) stands where the items do.
         if (s.kind == ScopeKind::List && start.t0 == Tok::Comma && start.closers == 0)
             return StatementColumn(s);
-        if (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start))
+        if (start.closers > 0 || FlatContinuation(s, start))
             return StatementColumn(s);
         // No statement begins with a number: such text is a table's rows
         // that another file includes inside its braces (musl's locale
@@ -2486,8 +2486,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         // Rows that another file includes (see Column) have no level of
         // their own: the first stays where it stands (nettle's keymap.h
         // has them all one column in).
-        const bool includedRows = !s.inStatement && s.topLevel && s.kind == ScopeKind::Code &&
-                                  start.t0 == Tok::Number && scopes_.size() == 1;
+        const bool includedRows = !s.inStatement && start.t0 == Tok::Number && scopes_.size() == 1;
         if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow || includedRows)) {
             column = was;
         } else if (holds && rowColumn >= 0) {

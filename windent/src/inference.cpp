@@ -270,6 +270,14 @@ void TwoCommonest(const size_t (&counts)[33], int (&two)[2])
     }
 }
 
+// All of a file's data braces moved in (`in`), or none: an initialiser's
+// own value of the setting is then left behind.
+void AllDataBraces(Style &s, bool in)
+{
+    s.gnuDataBraces = in;
+    s.gnuInitialiserBraces = false;
+}
+
 // `s` with Whitesmiths' bodies, and with the GNU braces and case labels
 // at their braces' column that go with them where those are not given.
 Style AsWhitesmiths(const Search &search, Style s)
@@ -277,10 +285,8 @@ Style AsWhitesmiths(const Search &search, Style s)
     s.whitesmiths = true;
     if (search.Free(kSetGnuBraces))
         s.gnuBraces = true;
-    if (search.Free(kSetGnuDataBraces)) {
-        s.gnuDataBraces = true;
-        s.gnuInitialiserBraces = false;
-    }
+    if (search.Free(kSetGnuDataBraces))
+        AllDataBraces(s, true);
     if (search.Free(kSetCase))
         s.indentCase = s.halfCase = false;
     return s;
@@ -376,10 +382,8 @@ void TryUnits(Search &search, const UnitEvidence &e)
                 v.indentExternC = !v.indentExternC;
             if (variant & 2) {
                 v.gnuBraces = !v.gnuBraces;
-                if (search.Free(kSetGnuDataBraces)) {
-                    v.gnuDataBraces = v.gnuBraces;  // refined on its own later
-                    v.gnuInitialiserBraces = false;
-                }
+                if (search.Free(kSetGnuDataBraces))
+                    AllDataBraces(v, v.gnuBraces);  // refined on its own later
             }
             if (variant & 4)
                 v.indentCase = !v.indentCase;
@@ -561,10 +565,8 @@ void TryDimensions(Search &search, const UnitEvidence &e)
                 continue;
             Style s = base;
             s.indentTemplateDeclarations = !s.indentTemplateDeclarations;
-            if (variant & 1) {
-                s.gnuDataBraces = !s.gnuDataBraces;
-                s.gnuInitialiserBraces = false;
-            }
+            if (variant & 1)
+                AllDataBraces(s, !s.gnuDataBraces);
             if (variant & 2)
                 s.functionNameFlat = !s.functionNameFlat;
             search.Try(s);
@@ -631,8 +633,7 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
         search.TakeIfUntold(s);
         if (search.Best().gnuBraces && search.Free(kSetGnuDataBraces)) {
             s = search.Best();
-            s.gnuDataBraces = true;
-            s.gnuInitialiserBraces = false;
+            AllDataBraces(s, true);
             search.TakeIfUntold(s);
         }
     }
