@@ -99,9 +99,12 @@ const size_t kBeforePiece = SIZE_MAX;
 // Tokens are lexed this many at a time.
 const size_t kBatch = 64;
 // A count of a text keeps its state at the first line end after every so
-// many bytes, within a budget for all the counts of the text.
-const size_t kCheckpointBytes = 4096;
-const size_t kCheckpointBudget = 4 << 20;
+// many bytes, within a budget for all the counts of the text. The shorter
+// the stretch, the fewer lines a count that differs in a rarely read
+// setting (access specifiers' offset, a template's declaration) counts
+// again; the budget bounds what the points cost in memory.
+const size_t kCheckpointBytes = 2048;
+const size_t kCheckpointBudget = 6 << 20;
 // The fields that every line reads: the unit, the tab width and the
 // deepest column come from them, and whether continued lines may stay
 // decides what is remembered of a line.
