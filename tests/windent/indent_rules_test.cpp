@@ -189,6 +189,12 @@ const Fixture kFixtures[] = {
     {"InitialiserListsAndEnumsListOneItemALine",
      "int a[] = {\n1,\n2,\n};\nenum E {\nA,\nB\n};\n",
      "int a[] = {\n    1,\n    2,\n};\nenum E {\n    A,\n    B\n};\n"},
+    // So is the list that a range-based for goes over: its items after
+    // the first are not the first's continued lines.
+    {"RangeForOverAListListsOneItemALine",
+     "void f() {\nfor (auto s :\n{\n\"a\",\n\"b\",\n\"c\"\n})\ng(s);\n}\n",
+     "void f() {\n    for (auto s :\n        {\n            \"a\",\n            \"b\",\n            \"c\"\n        })\n"
+     "        g(s);\n}\n"},
     {"TemplateHeaderDoesNotContinue",
      "template <typename T, typename U = std::vector<T>>\nclass C {\nT t;\n};\n",
      "template <typename T, typename U = std::vector<T>>\nclass C {\n    T t;\n};\n"},

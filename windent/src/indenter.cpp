@@ -1359,9 +1359,12 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
         // arguments before a brace make it the member's initialiser.
         const bool initialiser =
             s.sawInitialisers && s.parens == 0 && (p == Tok::Word || p == Tok::Greater || p == Tok::Shift);
+        // A range-based for's colon before a brace begins the list that
+        // the loop goes over ("for (auto x :\n{\na,\nb\n})").
+        const bool rangeList = p == Tok::Colon && s.parens > 0;
         if (s.kind == ScopeKind::List || (s.sawEnum && !s.sawTopParen) || p == Tok::Assign || p == Tok::Comma ||
             p == Tok::LParen || p == Tok::LBracket || p == Tok::LBrace || p == Tok::Return || p == Tok::Question ||
-            initialiser) {
+            initialiser || rangeList) {
             child.kind = ScopeKind::List;
             child.endsParentStatement = false;
             if (values_.keepContinued && s.topLevel && s.parens == 0 && p == Tok::Assign &&
