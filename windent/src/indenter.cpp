@@ -181,6 +181,7 @@ struct Scope {
     bool sawNamespace = false;
     bool sawTopParen = false;
     bool externLiteral = false;
+    bool sawLiteral = false;  // outside parentheses ("INCLUDE \"x.h\"", a macro's line)
     bool isTemplate = false;
     bool templateHeaderClosed = false;
     // Columns that the statement's lines go in for the template headers
@@ -468,7 +469,9 @@ private:
     void EndStatement(Scope &s);
     static void ResetStatement(Scope &s);
     void PushBody(Scope &s, Body body);
-    void OpenBrace(int lineColumn, bool firstOnLine);
+    void OpenBrace(int lineColumn, bool firstOnLine, std::string_view rest);
+    // Whether the token before the one being fed is `word`, on its line.
+    bool PreviousWordIs(std::string_view rest, std::string_view word) const;
     void CloseBrace();
     static bool IsLabelColon(const Scope &s);
 
@@ -1257,6 +1260,7 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.first = Tok::Word;
     s.awaitingCondition = s.conditionOpen = false;
     s.sawAssign = s.sawClassKey = s.sawEnum = s.sawNamespace = s.sawTopParen = s.externLiteral = false;
+    s.sawLiteral = false;
     s.isTemplate = s.templateHeaderClosed = false;
     s.templateShift = 0;
     s.angles = 0;
@@ -1328,7 +1332,16 @@ void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, bool fir
     s.macro = t == Tok::Word && firstOnLine ? Macro::Word : Macro::No;
 }
 
-void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
+bool Reindenter::State::PreviousWordIs(std::string_view rest, std::string_view word) const
+{
+    if (lastOffset_ == kBeforePiece || lastOffset_ >= rest.size() || rest.substr(lastOffset_, word.size()) != word)
+        return false;
+    const size_t end = lastOffset_ + word.size();
+    return end == rest.size() ||
+           !(std::isalnum(static_cast<unsigned char>(rest[end])) || rest[end] == '_' || rest[end] == '$');
+}
+
+void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine, std::string_view rest)
 {
     if (scopes_.size() >= kMaxScopes) {
         ++overflow_;
@@ -1362,9 +1375,21 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine)
         // A range-based for's colon before a brace begins the list that
         // the loop goes over ("for (auto x :\n{\na,\nb\n})").
         const bool rangeList = p == Tok::Colon && s.parens > 0;
+        // So does a brace on the line of the declaration's name or type it
+        // follows ("std::vector<int> v{", "auto x = Foo{"): a function's
+        // body comes after its parameters, a class's after its key, and a
+        // brace of its own after a word is a body whose parameters a macro
+        // holds ("f SIGDEFARG\n{"). Objective-C's "@interface A : B {",
+        // C++'s "requires requires {" and a block after lines of macros
+        // with a string each ("INCLUDE \"input.h\"\nINIT {", dash's) open
+        // no list either.
+        const bool braceInitialiser =
+            (p == Tok::Word || p == Tok::Greater || p == Tok::Shift) && !firstOnLine && s.parens == 0 &&
+            s.inStatement && s.tokenCount >= 2 && !s.sawTopParen && !s.sawClassKey && !s.sawNamespace &&
+            !s.sawEnum && !s.sawLiteral && s.first != Tok::Punct && !PreviousWordIs(rest, "requires");
         if (s.kind == ScopeKind::List || (s.sawEnum && !s.sawTopParen) || p == Tok::Assign || p == Tok::Comma ||
             p == Tok::LParen || p == Tok::LBracket || p == Tok::LBrace || p == Tok::Return || p == Tok::Question ||
-            initialiser || rangeList) {
+            initialiser || rangeList || braceInitialiser) {
             child.kind = ScopeKind::List;
             child.endsParentStatement = false;
             if (values_.keepContinued && s.topLevel && s.parens == 0 && p == Tok::Assign &&
@@ -1483,7 +1508,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         }
     }
     if (t == Tok::LBrace) {
-        OpenBrace(lineColumn, firstOnLine);
+        OpenBrace(lineColumn, firstOnLine, rest);
         return;
     }
     if (t == Tok::RBrace) {
@@ -1600,6 +1625,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         case Tok::Literal:
             if (s.first == Tok::Extern && s.tokenCount == 2)
                 s.externLiteral = true;
+            s.sawLiteral = true;
             break;
         default: break;
         }
