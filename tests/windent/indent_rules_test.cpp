@@ -197,14 +197,18 @@ const Fixture kFixtures[] = {
      "        g(s);\n}\n"},
     // And so are the braces after a declaration's name or a type on their
     // line; not a body's brace on its own line after a macro that holds
-    // its parameters, nor a requires expression's.
+    // its parameters, a requires expression's, a block's after macros
+    // with strings (dash's "INIT {") or an Objective-C class's.
     {"BraceInitialisersListOneItemALine",
      "void f() {\nstd::vector<int> v{\n1,\n2\n};\nauto x = Foo<int>{\n1,\n2\n};\n}\n"
      "int g ARGS\n{\nx = 1,\ny = 2;\n}\nint h;\n"
-     "template <typename T>\nrequires requires {\nT::a;\n}\nstruct S {\nint m;\n};\n",
+     "template <typename T>\nrequires requires {\nT::a;\n}\nstruct S {\nint m;\n};\n"
+     "INCLUDE \"a.h\"\nINIT {\nx = 1,\ny = 2;\n}\nint j;\n@interface A : B {\nint m;\n}\n- (int)f;\n@end\n",
      "void f() {\n    std::vector<int> v{\n        1,\n        2\n    };\n    auto x = Foo<int>{\n        1,\n"
      "        2\n    };\n}\nint g ARGS\n{\n    x = 1,\n        y = 2;\n}\nint h;\n"
-     "template <typename T>\nrequires requires {\n    T::a;\n}\nstruct S {\n    int m;\n};\n"},
+     "template <typename T>\nrequires requires {\n    T::a;\n}\nstruct S {\n    int m;\n};\n"
+     "INCLUDE \"a.h\"\nINIT {\n    x = 1,\n        y = 2;\n}\nint j;\n@interface A : B {\n    int m;\n}\n"
+     "- (int)f;\n@end\n"},
     {"TemplateHeaderDoesNotContinue",
      "template <typename T, typename U = std::vector<T>>\nclass C {\nT t;\n};\n",
      "template <typename T, typename U = std::vector<T>>\nclass C {\n    T t;\n};\n"},
