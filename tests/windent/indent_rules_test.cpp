@@ -319,7 +319,10 @@ const Fixture kFixtures[] = {
      "A::A(int a)\n: a_(a),\nb_(a ? 1 : 2),\nc_(3) {\nf();\n}\n",
      "A::A(int a)\n    : a_(a),\n      b_(a ? 1 : 2),\n      c_(3) {\n    f();\n}\n",
      With(&windent::Style::alignContinuation, true)},
-    {"ListBodyByTheContinuation", "int a[] = {\n1,\n{2,\n3},\n};\n", "int a[] = {\n        1,\n        {2,\n            3},\n};\n",
+    // A list inside a list goes in by the continuation too, from its
+    // brace's line (nghttp2's "new std::array<A, 2>{\n    A{\n        x,").
+    {"ListBodyByTheContinuation", "int a[] = {\n1,\n{2,\n3},\n{\n4\n}\n};\n",
+     "int a[] = {\n        1,\n        {2,\n                3},\n        {\n                4\n        }\n};\n",
      [] {
          windent::Style style = With(&windent::Style::listContinuation, true);
          style.continuation = 8;
