@@ -1334,11 +1334,8 @@ void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, bool fir
 
 bool Reindenter::State::PreviousWordIs(std::string_view rest, std::string_view word) const
 {
-    if (lastOffset_ == kBeforePiece || lastOffset_ >= rest.size() || rest.substr(lastOffset_, word.size()) != word)
-        return false;
-    const size_t end = lastOffset_ + word.size();
-    return end == rest.size() ||
-           !(std::isalnum(static_cast<unsigned char>(rest[end])) || rest[end] == '_' || rest[end] == '$');
+    return lastOffset_ != kBeforePiece && lastOffset_ < rest.size() &&
+           rest.substr(lastOffset_, WordEnd(rest, lastOffset_) - lastOffset_) == word;
 }
 
 void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine, std::string_view rest)
@@ -1386,7 +1383,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine, std::string_
         const bool braceInitialiser =
             (p == Tok::Word || p == Tok::Greater || p == Tok::Shift) && !firstOnLine && s.parens == 0 &&
             s.inStatement && s.tokenCount >= 2 && !s.sawTopParen && !s.sawClassKey && !s.sawNamespace &&
-            !s.sawEnum && !s.sawLiteral && s.first != Tok::Punct && !PreviousWordIs(rest, "requires");
+            !s.sawLiteral && s.first != Tok::Punct && !PreviousWordIs(rest, "requires");
         if (s.kind == ScopeKind::List || (s.sawEnum && !s.sawTopParen) || p == Tok::Assign || p == Tok::Comma ||
             p == Tok::LParen || p == Tok::LBracket || p == Tok::LBrace || p == Tok::Return || p == Tok::Question ||
             initialiser || rangeList || braceInitialiser) {

@@ -284,12 +284,6 @@ inline Tok Operator(char a, char b, char c, size_t *length)
 }
 
 // Where a word that goes on at `i` ends.
-size_t WordEnd(std::string_view line, size_t i)
-{
-    while (i < line.size() && IsIdentChar(line[i]))
-        ++i;
-    return i;
-}
 
 // Where a number that goes on at `i` ends; `before` is the byte before i
 // when i is 0.
@@ -328,6 +322,13 @@ size_t RawDelimiterEnd(std::string_view line, size_t start)
 }
 
 } // namespace
+
+size_t WordEnd(std::string_view line, size_t i)
+{
+    while (i < line.size() && IsIdentChar(line[i]))
+        ++i;
+    return i;
+}
 
 void LineLexer::Finish()
 {

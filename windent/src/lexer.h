@@ -34,6 +34,10 @@ enum class Tok : uint8_t {
 inline bool IsKeyword(Tok t) { return t >= Tok::If && t <= Tok::Bool; }
 inline bool IsWord(Tok t) { return t == Tok::Word || t == Tok::LoopMacro || IsKeyword(t); }
 
+// Where the identifier that goes on at `i` of `line` ends: the word a
+// Word token begins, by the lexer's own idea of an identifier's bytes.
+size_t WordEnd(std::string_view line, size_t i);
+
 struct Token {
     Tok id;
     size_t offset;  // from the start of the line given to the lexer
