@@ -55,6 +55,14 @@ windent::Style With(T windent::Style::*field, T value, int width = 4)
     return style;
 }
 
+// `style` with one more change.
+template <typename T>
+windent::Style And(windent::Style style, T windent::Style::*field, T value)
+{
+    style.*field = value;
+    return style;
+}
+
 windent::Style MixedTabs(int width)
 {
     windent::Style style = With(&windent::Style::tabs, true, width);
@@ -92,11 +100,7 @@ const Fixture kFixtures[] = {
      "    }\n  }\n  again: {\n    s++;\n  }\nout: {\n  return s;\n}\n}\n",
      "int f(int s)\n{\n    switch (s) {\n        case 1:\ns_one: {\n            if (a)\n                return 1;\n"
      "            goto s_two;\n        }\n    }\nagain: {\n        s++;\n    }\nout: {\n        return s;\n    }\n}\n",
-     [] {
-         windent::Style style = Base();
-         style.keepContinued = false;
-         return style;
-     }()},
+     And(Base(), &windent::Style::keepContinued, false)},
     // An if on the line after an else takes the else's place where it
     // stands at the else's column ("}else\nif"), and is the else's body
     // where it stands further in; another head on the else's line takes
@@ -288,11 +292,7 @@ const Fixture kFixtures[] = {
     // level in.
     {"NestedNamespaceBodyIndentedUnderAFlatOne", "namespace std {\nint a;\nnamespace tr1 {\nint b;\n}\n}\n",
      "namespace std {\nint a;\nnamespace tr1 {\n    int b;\n}\n}\n",
-     [] {
-         windent::Style style = With(&windent::Style::indentNestedNamespace, true);
-         style.indentNamespace = false;
-         return style;
-     }()},
+     And(With(&windent::Style::indentNestedNamespace, true), &windent::Style::indentNamespace, false)},
     {"NestedNamespaceBodyAsTheOuter", "namespace a {\nnamespace b {\nint h;\n} }\n",
      "namespace a {\n    namespace b {\n        int h;\n} }\n"},
     {"ExternCBodyFlat", "extern \"C\" {\n  int x;\n}\nextern int y;\n", "extern \"C\" {\nint x;\n}\nextern int y;\n",
@@ -323,11 +323,7 @@ const Fixture kFixtures[] = {
     // brace's line (nghttp2's "new std::array<A, 2>{\n    A{\n        x,").
     {"ListBodyByTheContinuation", "int a[] = {\n1,\n{2,\n3},\n{\n4\n}\n};\n",
      "int a[] = {\n        1,\n        {2,\n                3},\n        {\n                4\n        }\n};\n",
-     [] {
-         windent::Style style = With(&windent::Style::listContinuation, true);
-         style.continuation = 8;
-         return style;
-     }()},
+     And(With(&windent::Style::listContinuation, true), &windent::Style::continuation, 8)},
     {"FunctionNameAfterItsReturnTypeAtColumnZero",
      "static int\n  name(void)\n{\nreturn 0;\n}\nclass A {\npublic:\nstatic int\n  f(int a);\n};\n",
      "static int\nname(void)\n{\n    return 0;\n}\nclass A {\npublic:\n    static int\n    f(int a);\n};\n"},
@@ -369,20 +365,12 @@ const Fixture kFixtures[] = {
      "struct s\n{\nint a;\n};\nint\nmain (void)\n{\nif (a)\n{\nb ();\n}\nelse\n{\nc ();\n}\nwhile (d) {\ne ();\n}\n}\n",
      "struct s\n  {\n    int a;\n  };\nint\nmain (void)\n{\n  if (a)\n    {\n      b ();\n    }\n  else\n    {\n"
      "      c ();\n    }\n  while (d) {\n      e ();\n    }\n}\n",
-     [] {
-         windent::Style style = With(&windent::Style::gnuBraces, true, 2);
-         style.gnuDataBraces = true;
-         return style;
-     }()},
+     And(With(&windent::Style::gnuBraces, true, 2), &windent::Style::gnuDataBraces, true)},
     // gnulib's tables: an initialiser's braces a level in, a structure's
     // not.
     {"GnuInitialiserBracesAlone", "struct s\n{\nint a;\n};\nstatic const struct s t[] =\n{\n{ 1 },\n{ 2 }\n};\n",
      "struct s\n{\n  int a;\n};\nstatic const struct s t[] =\n  {\n    { 1 },\n    { 2 }\n  };\n",
-     [] {
-         windent::Style style = With(&windent::Style::gnuBraces, true, 2);
-         style.gnuInitialiserBraces = true;
-         return style;
-     }()},
+     And(With(&windent::Style::gnuBraces, true, 2), &windent::Style::gnuInitialiserBraces, true)},
     // Whitesmiths' bodies at their braces, with GNU's braces a level in
     // (PCRE2): a function's body at column 0, a switch's statements at
     // its labels', a structure's body a level in from a brace that ends
@@ -530,11 +518,7 @@ const Fixture kFixtures[] = {
     // starts where it stands, not where the line before stood, so that
     // the table it opens is judged the same once that line has moved.
     {"StatementBegunOnALineAfterABackslash", ")\n  t\nM\\\n;={\nx\n", ")\n  t\n  M\\\n;={\nx\n",
-     [] {
-         windent::Style style = With(&windent::Style::continuation, 2, 6);
-         style.functionNameFlat = false;
-         return style;
-     }()},
+     And(With(&windent::Style::continuation, 2, 6), &windent::Style::functionNameFlat, false)},
     // fdlibm's tables of constants: each declarator on the declaration's level.
     {"DeclaratorsWithTheirValuesAtTheDeclarationsLevel",
      "static const float\ninvsqrtpi = 5.64e-01, /* 0x3f106ebb */\ntpi       = 6.36e-01; /* 0x3f22f983 */\nint x;\n",
