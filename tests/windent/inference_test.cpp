@@ -267,6 +267,45 @@ TEST(InferenceLimits, GnuSpacingTellsGnuBracesOnlyWhereNoBlockDoes)
     EXPECT_FALSE(windent::InferStyle(spacedHeader, true, windent::Style(), windent::kSetGnuBraces).gnuBraces);
 }
 
+// Two-space C++ that has no class or no continued line to show them gets
+// Google's access specifiers and continuation; what a text shows wins, and
+// C keeps the defaults.
+TEST(InferenceLimits, TwoSpaceCxxThatDoesNotTellGetsGooglesAccessAndContinuation)
+{
+    const std::string cxx = "namespace a {\n\nint f(int x) {\n  if (x) {\n    return g(x);\n  }\n  return 0;\n}\n\n"
+                            "}  // namespace a\n";
+    const std::string c = "int f(int x) {\n  if (x) {\n    return g(x);\n  }\n  return h(x);\n}\n";
+    const std::string classAtItsColumn = cxx + "class B {\npublic:\n  B();\n};\n";
+    const std::string oneLevel = cxx + "int h(int x) {\n  return g(x) +\n    g(x + 1);\n}\n";
+    const std::string aligned = cxx + "int h(int x) {\n  return g(x,\n           x + 1);\n}\n";
+    struct Limit {
+        const char *name;
+        std::string text;
+        int accessOffset;
+        int continuation;
+    };
+    const Limit limits[] = {
+        {"no class and no continued line", cxx, 1, 4},
+        {"C", c, 0, 0},
+        {"a class shows its specifiers at its column", classAtItsColumn, 0, 4},
+        {"a continued line a level in", oneLevel, 1, 0},
+        {"a continued line aligned: the amount is not told", aligned, 1, 4},
+    };
+    for (const Limit &l : limits) {
+        SCOPED_TRACE(l.name);
+        const windent::Style style = windent::InferStyle(l.text, true, windent::Style(), 0);
+        EXPECT_EQ(style.indentWidth, 2);
+        EXPECT_EQ(style.accessOffset, l.accessOffset);
+        EXPECT_EQ(style.Continuation(), l.continuation == 0 ? 2 : l.continuation);
+        EXPECT_EQ(windent::Reindent(l.text, style), l.text);
+    }
+    // Options still win.
+    const windent::Style given =
+        windent::InferStyle(cxx, true, windent::Style(), windent::kSetAccess | windent::kSetContinuation);
+    EXPECT_EQ(given.accessOffset, 0);
+    EXPECT_EQ(given.continuation, 0);
+}
+
 // A header may have macros and no other indented line: their bodies tell
 // the unit then, and only then.
 TEST(InferenceLimits, MacroBodiesTellTheUnitOnlyWhereNoCodeDoes)

@@ -263,6 +263,15 @@ struct StatementRules {
 };
 const StatementRules kStatementRules;
 
+// Whether `t` after `previous` is what only C++ has: "::", "namespace"
+// before a name or a brace, "template" before "<". In C, both words are
+// names that a variable may have.
+bool OnlyCpp(Tok previous, Tok t)
+{
+    return t == Tok::Scope || (previous == Tok::Template && t == Tok::Less) ||
+           (previous == Tok::Namespace && (t == Tok::Word || t == Tok::LBrace));
+}
+
 enum class Directive { Other, If, Else, Endif };
 
 // Where the name of the directive that `rest` begins (with its "#") begins
@@ -872,6 +881,7 @@ public:
                     lexed->spacedCalls += before == ' ' ? 1 : 0;
                     lexed->tightCalls += before != ' ' && before != '\t' ? 1 : 0;
                 }
+                lexed->cppTokens += OnlyCpp(previous_, out[i].id) ? 1 : 0;
                 previous_ = out[i].id;
             }
             if (got == 0) {

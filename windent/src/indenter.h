@@ -167,6 +167,8 @@ struct LexedText {
     // standards' spacing, which tells their braces where no block does.
     size_t spacedCalls = 0;
     size_t tightCalls = 0;
+    // The tokens that only C++ has, such as "::".
+    size_t cppTokens = 0;
     bool complete = false;
     // Where each count of the text stood every so many lines, so that a
     // count under a style that differs from an earlier one only in what

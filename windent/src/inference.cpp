@@ -111,6 +111,16 @@ public:
         }
         return spaced >= 8 && spaced > 2 * tight;
     }
+
+    // Whether the texts are C++.
+    bool Cpp()
+    {
+        Measure(best_);
+        size_t tokens = 0;
+        for (const LexedText &lexed : lexed_)
+            tokens += lexed.cppTokens;
+        return tokens > 0;
+    }
     const Style &Best() const { return best_; }
     LineCounts BestCounts() { return Measure(best_).counts; }
 
@@ -634,6 +644,24 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
         if (search.Best().gnuBraces && search.Free(kSetGnuDataBraces)) {
             s = search.Best();
             AllDataBraces(s, true);
+            search.TakeIfUntold(s);
+        }
+    }
+    // Most C++ indented by two spaces follows Google's layout, which puts
+    // public: and the like one column in from their class and a continued
+    // line two levels in. Where the texts do not tell (a file with no
+    // class, the model for a new file), that is a better guess than the
+    // defaults. Its case labels a level in are left to the default:
+    // projects that follow the rest of that layout differ on them.
+    if (search.Best().indentWidth == 2 && !search.Best().tabs && search.Cpp()) {
+        Style s = search.Best();
+        if (search.Free(kSetAccess)) {
+            s.accessOffset = 1;
+            search.TakeIfUntold(s);
+        }
+        s = search.Best();
+        if (search.Free(kSetContinuation)) {
+            s.continuation = 4;
             search.TakeIfUntold(s);
         }
     }
