@@ -564,6 +564,11 @@ const Fixture kFixtures[] = {
     {"CommentedOutCodeStaysLinedUp",
      "int a[] = {\n    1,\n  /*2,*/\n    3,\n /*three*/\n};\n",
      "int a[] = {\n    1,\n  /*2,*/\n    3,\n    /*three*/\n};\n"},
+    // A documentation comment is not code commented out, though its text
+    // may line up with the code's.
+    {"DocumentationCommentsGoToTheCodesColumn",
+     "struct A {\n/** The first. */\nint x;\n/// The second.\nint y;\n};\n",
+     "struct A {\n    /** The first. */\n    int x;\n    /// The second.\n    int y;\n};\n"},
     {"LoopLikeNameAtFileLevelIsAFunction",
      "size_t\nhash_do_for_each (int a)\n{\nreturn a;\n}\n",
      "size_t\nhash_do_for_each (int a)\n{\n  return a;\n}\n",

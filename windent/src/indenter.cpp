@@ -1121,13 +1121,14 @@ bool Reindenter::State::GotoLabelKept(const Scope &s, const LineStart &start, in
 
 // Code commented out is often kept lined up with the code around it, its
 // comment opener standing out to the left: such a line stays as it is.
+// Not a documentation comment ("/** Formats", "/// Formats"), whose text
+// may line up by chance: "/** " is as wide as a level of four.
 bool Reindenter::State::CommentedOutCode(std::string_view rest, int was, int column) const
 {
-    if (was >= column || rest.size() < 3 || rest[0] != '/' || (rest[1] != '*' && rest[1] != '/'))
+    if (was >= column || rest.size() < 3 || rest[0] != '/' || (rest[1] != '*' && rest[1] != '/') ||
+        rest[2] == rest[1])
         return false;
     size_t text = 2;
-    while (text < rest.size() && rest[text] == rest[1])
-        ++text;
     while (text < rest.size() && (rest[text] == ' ' || rest[text] == '\t'))
         ++text;
     return text < rest.size() && Columns(rest.substr(0, text), was) == column && KeepContinued();
