@@ -319,6 +319,12 @@ const Fixture kFixtures[] = {
      "A::A(int a)\n: a_(a),\nb_(a ? 1 : 2),\nc_(3) {\nf();\n}\n",
      "A::A(int a)\n    : a_(a),\n      b_(a ? 1 : 2),\n      c_(3) {\n    f();\n}\n",
      With(&windent::Style::alignContinuation, true)},
+    // With the commas first, a comma goes under the colon, and the names
+    // line up.
+    {"ConstructorInitialisersWithTheCommasFirst",
+     "A::A(int a)\n: a_(a)\n, b_{a ? 1 : 2}\n, c_(3) {\n}\nB::B() : a_(1)\n, b_(2) {\n}\n",
+     "A::A(int a)\n    : a_(a)\n    , b_{a ? 1 : 2}\n    , c_(3) {\n}\nB::B() : a_(1)\n       , b_(2) {\n}\n",
+     With(&windent::Style::alignContinuation, true)},
     // A list inside a list goes in by the continuation too, from its
     // brace's line (nghttp2's "new std::array<A, 2>{\n    A{\n        x,").
     {"ListBodyByTheContinuation", "int a[] = {\n1,\n{2,\n3},\n{\n4\n}\n};\n",

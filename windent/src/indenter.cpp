@@ -189,6 +189,7 @@ struct Scope {
     int templateShift = 0;
     int angles = 0;
     int initColumn = -1;        // where a constructor's initialisers after ":" go
+    int colonColumn = -1;       // where that ":" stands, as a comma that begins a line does
     bool initPending = false;   // the ":" was read; the next token sets initColumn
     bool sawQuestion = false;
     bool sawInitialisers = false;  // a constructor's ":" after its parameters
@@ -1246,6 +1247,10 @@ int Reindenter::State::Column(const LineStart &start) const
         // tables). Its rows go on under its first, or stay where kept.
         if (s.topLevel && s.kind == ScopeKind::Code && s.first == Tok::Number)
             return s.startColumn;
+        // "    : a(x)\n    , b(y)": a comma that begins the line goes under
+        // the colon, so that the names line up.
+        if (s.initColumn >= 0 && start.t0 == Tok::Comma && s.colonColumn >= 0)
+            return s.colonColumn;
         if (s.initColumn >= 0 && start.t0 != Tok::Colon)
             return s.initColumn;
         return StatementColumn(s) + Continuation();
@@ -1275,7 +1280,7 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.isTemplate = s.templateHeaderClosed = false;
     s.templateShift = 0;
     s.angles = 0;
-    s.initColumn = -1;
+    s.initColumn = s.colonColumn = -1;
     s.initPending = s.sawQuestion = s.sawInitialisers = false;
     s.macro = Macro::No;
     s.macroPending = false;
@@ -1612,6 +1617,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
                 if (s.initColumn < 0 && AlignContinuation()) {
                     s.initPending = true;  // a constructor's initialisers
                     alignWaiting_ = true;
+                    s.colonColumn = CountTo(rest, token.offset);
                 }
             }
             if (IsLabelColon(s)) {
