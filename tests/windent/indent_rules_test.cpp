@@ -502,11 +502,15 @@ const Fixture kFixtures[] = {
      "char *\nfind (name, n)\n     char *name;\n     int n;\n{\n    return 0;\n}\nstatic void\nput (buf)\nchar *buf;\n"
      "{\n    x();\n}\n"},
     // A file-level table's rows at its brace's column, as generated tables
-    // have them (c-ares, redis), in a text that is indented elsewhere; in
-    // one that is not, they are placed.
+    // have them (c-ares, redis), in a text that is indented elsewhere, and
+    // an enumeration's too; a row's own continued lines further in end
+    // nothing (vim's "EXCMD(a,\n\tb),"). In a text that is not indented
+    // elsewhere, they are placed.
     {"TableRowsAtTheirBracesColumn",
-     "int f(void) {\n    return 0;\n}\nstatic const struct s t[] = {\n{\"a\", 1},\n{\"b\", 2},\n};\nint u =\n{\n1\n};\n",
-     "int f(void) {\n    return 0;\n}\nstatic const struct s t[] = {\n{\"a\", 1},\n{\"b\", 2},\n};\nint u =\n{\n1\n};\n"},
+     "int f(void) {\n    return 0;\n}\nstatic const struct s t[] = {\n{\"a\", 1},\n{\"b\", 2},\n};\nint u =\n{\n1\n};\n"
+     "struct c cs[] = {\nC(a,\n    1),\nC(b,\n    2),\n};\nenum e {\nE_A,\nE_B\n};\n",
+     "int f(void) {\n    return 0;\n}\nstatic const struct s t[] = {\n{\"a\", 1},\n{\"b\", 2},\n};\nint u =\n{\n1\n};\n"
+     "struct c cs[] = {\nC(a,\n    1),\nC(b,\n    2),\n};\nenum e {\nE_A,\nE_B\n};\n"},
     {"TableRowsPlacedInATextWithoutIndentation", "int f(void) {\nreturn 0;\n}\nint t[] = {\n1,\n2,\n};\n",
      "int f(void) {\n    return 0;\n}\nint t[] = {\n    1,\n    2,\n};\n"},
     // A table pads its numbers to line them up on the right: its first

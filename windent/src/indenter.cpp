@@ -1405,7 +1405,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine, std::string_
             initialiser || rangeList || braceInitialiser) {
             child.kind = ScopeKind::List;
             child.endsParentStatement = false;
-            if (values_.keepContinued && s.topLevel && s.parens == 0 && p == Tok::Assign &&
+            if (values_.keepContinued && s.topLevel && s.parens == 0 && (p == Tok::Assign || s.sawEnum) &&
                 (firstOnLine ? lineColumn == lineWas_ : s.startColumn == s.startWas))
                 child.flushColumn = brace;
         } else if (s.sawClassKey && !s.sawTopParen && !s.sawAssign && s.parens == 0) {
@@ -2512,10 +2512,11 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             oldStyleColumn_ = -1;
         // A table's rows at file level may stand at its brace's column, at
         // column 0 most often, as generated tables have them: from its first
-        // row on, while they all do.
+        // row on, while they all do. A row's own continued lines may stand
+        // elsewhere ("EXCMD(a,\n\tb),", vim's) and end nothing.
         const bool row = s.kind == ScopeKind::List && !start.empty && start.t0 != Tok::RBrace;
         const bool flushRow = row && indentedSoFar_ && s.flushColumn >= 0 && was == s.flushColumn;
-        if (row && !flushRow)
+        if (row && !flushRow && !s.inStatement)
             s.flushColumn = -1;
         // A table's first row of numbers may stand a little right of its
         // level, its first number padded on the left, or its sign a column
