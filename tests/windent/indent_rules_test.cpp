@@ -333,6 +333,11 @@ const Fixture kFixtures[] = {
     {"FunctionNameAfterItsReturnTypeAtColumnZero",
      "static int\n  name(void)\n{\nreturn 0;\n}\nclass A {\npublic:\nstatic int\n  f(int a);\n};\n",
      "static int\nname(void)\n{\n    return 0;\n}\nclass A {\npublic:\n    static int\n    f(int a);\n};\n"},
+    // An array's declarator ends no return type: what follows it is
+    // continued. An attribute alone on its line still heads a function.
+    {"DeclarationAfterAnArrayGoesOn",
+     "extern char e_msg[]\nINIT(= \"x\");\n[[nodiscard]]\n  path absolute(const path &p);\n",
+     "extern char e_msg[]\n    INIT(= \"x\");\n[[nodiscard]]\npath absolute(const path &p);\n"},
     // After specifiers alone on their line, the return type goes on at
     // the same level; not so a class's base after its name.
     {"ReturnTypeAfterSpecifiersAloneAtColumnZero",

@@ -1033,7 +1033,11 @@ bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start)
         (!EndsType(s.previous) || !(start.t1 == Tok::LParen || start.t1 == Tok::Scope || start.t0 == Tok::Operator ||
                                     start.t0 == Tok::Tilde)))
         return false;
-    if (s.bodyCount > 0 || s.sawAssign || s.sawTopParen)
+    // Nor after an array's declarator, which ends no return type: what
+    // follows it goes on with it ("char e_msg[]\n\tINIT(= \"x\");", vim's).
+    // An attribute's brackets do ("[[nodiscard]]\npath absolute(...)").
+    if (s.bodyCount > 0 || s.sawAssign || s.sawTopParen ||
+        (s.previous == Tok::RBracket && s.first != Tok::LBracket))
         return false;
     switch (start.t0) {
     case Tok::Word: case Tok::Operator: case Tok::Star: case Tok::Amp: case Tok::Tilde: case Tok::Scope:
