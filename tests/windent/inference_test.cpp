@@ -166,13 +166,6 @@ const Case kCases[] = {
      "--indent-width=2\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
-    // Vim's: levels of four with each 8 columns a tab, and a table's rows a
-    // tab in, two levels, by a continuation of two levels.
-    {"MixedTabsAndATablesRowsTwoLevelsIn",
-     Repeated("static int\nf(int a)\n{\n    if (a)\n    {\n\tif (a > 1)\n\t    return 2;\n\treturn 1;\n    }\n"
-              "    return 0;\n}\n", 3) +
-         "static struct d t[] =\n{\n" + Repeated("\t{'a', 1},\n\t{'b', 22},\n\t{'c', 333},\n", 4) + "\t{NUL, 0}\n};\n",
-     "--indent-width=4\n--tab-width=8\n--continuation=8\n--tabs\n--list-body=continuation\n"},
 };
 
 class Inference : public testing::TestWithParam<Case> {};

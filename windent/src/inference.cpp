@@ -399,16 +399,6 @@ void TryUnits(Search &search, const UnitEvidence &e)
                 v.indentCase = !v.indentCase;
             search.Try(v);
         }
-        // Under levels of spaces with each 8 columns a tab, a table's rows
-        // a tab in are two levels in, by the continuation (vim's): tried
-        // with the unit, as under the unit of a tab they are one level in
-        // and would make that unit win for them alone.
-        if (shownByBodies && mixed(u) && search.Free(kSetListBody) && search.Free(kSetContinuation)) {
-            Style v = s;
-            v.listContinuation = true;
-            v.continuation = 2 * u.width;
-            search.Try(v);
-        }
         // Whitesmiths' bodies at their braces make the brace's line the
         // only one that shows the unit; tried where such bodies are most.
         if (shownByBraces)
