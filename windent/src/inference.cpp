@@ -112,10 +112,10 @@ public:
         return spaced >= 8 && spaced > 2 * tight;
     }
 
-    // Whether the texts are C++.
+    // Whether the texts are C++, as the count that lexed them tells.
     bool Cpp()
     {
-        Measure(best_);
+        Measure(best_);  // lexes any text not lexed yet
         size_t tokens = 0;
         for (const LexedText &lexed : lexed_)
             tokens += lexed.cppTokens;
