@@ -282,13 +282,13 @@ TEST(InferenceLimits, TwoSpaceCxxThatDoesNotTellGetsGooglesAccessAndContinuation
         const char *name;
         std::string text;
         int accessOffset;
-        int continuation;
+        int continuation;  // columns
     };
     const Limit limits[] = {
         {"no class and no continued line", cxx, 1, 4},
-        {"C", c, 0, 0},
+        {"C", c, 0, 2},
         {"a class shows its specifiers at its column", classAtItsColumn, 0, 4},
-        {"a continued line a level in", oneLevel, 1, 0},
+        {"a continued line a level in", oneLevel, 1, 2},
         {"a continued line aligned: the amount is not told", aligned, 1, 4},
     };
     for (const Limit &l : limits) {
@@ -296,7 +296,7 @@ TEST(InferenceLimits, TwoSpaceCxxThatDoesNotTellGetsGooglesAccessAndContinuation
         const windent::Style style = windent::InferStyle(l.text, true, windent::Style(), 0);
         EXPECT_EQ(style.indentWidth, 2);
         EXPECT_EQ(style.accessOffset, l.accessOffset);
-        EXPECT_EQ(style.Continuation(), l.continuation == 0 ? 2 : l.continuation);
+        EXPECT_EQ(style.Continuation(), l.continuation);
         EXPECT_EQ(windent::Reindent(l.text, style), l.text);
     }
     // Options still win.

@@ -98,29 +98,14 @@ public:
     bool Free(unsigned bits) const { return (fixed_ & bits) == 0; }
 
     // Whether most calls and declarations put a blank between a name and
-    // its parenthesis, "f (x)", as the GNU coding standards have it: told
-    // by the count that lexed the texts.
+    // its parenthesis, "f (x)", as the GNU coding standards have it.
     bool GnuSpacing()
     {
-        Measure(best_);  // lexes any text not lexed yet
-        size_t spaced = 0;
-        size_t tight = 0;
-        for (const LexedText &lexed : lexed_) {
-            spaced += lexed.spacedCalls;
-            tight += lexed.tightCalls;
-        }
-        return spaced >= 8 && spaced > 2 * tight;
+        const size_t spaced = Lexed(&LexedText::spacedCalls);
+        return spaced >= 8 && spaced > 2 * Lexed(&LexedText::tightCalls);
     }
-
-    // Whether the texts are C++, as the count that lexed them tells.
-    bool Cpp()
-    {
-        Measure(best_);  // lexes any text not lexed yet
-        size_t tokens = 0;
-        for (const LexedText &lexed : lexed_)
-            tokens += lexed.cppTokens;
-        return tokens > 0;
-    }
+    // Whether the texts are C++.
+    bool Cpp() { return Lexed(&LexedText::cppTokens) > 0; }
     const Style &Best() const { return best_; }
     LineCounts BestCounts() { return Measure(best_).counts; }
 
@@ -170,6 +155,16 @@ private:
         m.keepsFewerThan = gaveUp ? mustKeep : 0;
         measured_.push_back(m);
         return m;
+    }
+
+    // What the count that lexed the texts found, over all of them.
+    size_t Lexed(size_t LexedText::*found)
+    {
+        Measure(best_);  // lexes any text not lexed yet
+        size_t total = 0;
+        for (const LexedText &lexed : lexed_)
+            total += lexed.*found;
+        return total;
     }
 
     std::vector<std::string_view> texts_;

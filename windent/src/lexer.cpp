@@ -283,8 +283,6 @@ inline Tok Operator(char a, char b, char c, size_t *length)
     return LongerOperator(a, b, c, length);
 }
 
-// Where a word that goes on at `i` ends.
-
 // Where a number that goes on at `i` ends; `before` is the byte before i
 // when i is 0.
 size_t NumberEnd(std::string_view line, size_t i, char before)
