@@ -308,6 +308,21 @@ TEST(InferenceLimits, TwoSpaceCxxThatDoesNotTellGetsGooglesAccessAndContinuation
 
 // A header may have macros and no other indented line: their bodies tell
 // the unit then, and only then.
+// OpenBSD's strmode(): the only body a brace opens starts with a comment
+// a tab and a space in, a width no unit has. The tabs of the rest still
+// tell, and the comment goes to its level.
+TEST(InferenceLimits, BodiesThatShowNoUnitLeaveEveryUnitToTheCount)
+{
+    const std::string text = "void\nf(int m)\n{\n\t /* note */\n\tswitch (m) {\n\tcase 1:\n\t\tg();\n"
+                             "\t\tbreak;\n\t}\n}\n";
+    const windent::Style style = windent::InferStyle(text, true, windent::Style(), 0);
+    EXPECT_TRUE(style.tabs);
+    EXPECT_EQ(style.indentWidth, 8);
+    std::string repaired = text;
+    repaired.erase(repaired.find("\t /*") + 1, 1);
+    EXPECT_EQ(windent::Reindent(text, style), repaired);
+}
+
 TEST(InferenceLimits, MacroBodiesTellTheUnitOnlyWhereNoCodeDoes)
 {
     const std::string macros = "#define INIT(q)   \\\n  do {            \\\n    next(q) = q;  \\\n  } while (0)\n"

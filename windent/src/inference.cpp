@@ -331,13 +331,22 @@ void TryUnits(Search &search, const UnitEvidence &e)
     int braceWidths[2] = {0, 0};
     TwoCommonest(e.braceDeltas, braceWidths);
     const bool whitesmiths = e.Whitesmiths() && search.Free(kSetWhitesmiths);
+    const auto shownByDeltas = [&](const Unit &u) {
+        return widths[0] == 0 || shown(u) == widths[0] || shown(u) == widths[1] ||
+               (u.tabs && !mixed(u) && u.width == 4 && widths[0] == 8);
+    };
+    // Bodies that no allowed unit explains (levels of 3 in a text of tabs
+    // and spaces, odd hand alignment) tell nothing: every allowed unit is
+    // then counted.
+    bool anyShown = false;
+    for (const Unit &u : kUnits)
+        anyShown = anyShown || (allowed(u) && shownByDeltas(u));
     const Style base = search.Best();
     const LineCounts baseCounts = search.BestCounts();
     for (const Unit &u : kUnits) {
         if (!allowed(u))
             continue;
-        const bool shownByBodies = widths[0] == 0 || shown(u) == widths[0] || shown(u) == widths[1] ||
-                                   (u.tabs && !mixed(u) && u.width == 4 && widths[0] == 8);
+        const bool shownByBodies = !anyShown || shownByDeltas(u);
         const bool shownByBraces =
             whitesmiths && (braceWidths[0] == 0 || shown(u) == braceWidths[0] || shown(u) == braceWidths[1]);
         if (!shownByBodies && !shownByBraces)
