@@ -26,7 +26,8 @@ std::string MixedText()
         "class C {\npublic:\n    C() : a(1),\n          b(2) {}\n  private:\n    int a, b;\n    template<typename T>\n"
         "      T get() { return T(); }\n};\n",
         "/*\n * A comment\n   * with a star out of place\n */\n",
-        "int table[] = {\n    1, 2,\n      3,\n};\n",
+        "int table[] = {\n    1, 2,\n      3,\n};\nstruct t {\n    int owner;      /* owns it */\n"
+        "                    /* and counts it */\n};\n",
         "void gnu (void)\n{\n  if (x)\n    {\n      y ();\n    }\n}\n",
         "int long_call(void)\n{\n\tcall(first,\n\t     second,\n\t\tthird);\n\treturn 0;\n}\n",
         "void plain(void)\n{\n    a();\n    b();\n  c();\n    d();\n}\n",

@@ -856,7 +856,7 @@ public:
     }
     size_t Consumed() const { return lexer_.Consumed(); }
     bool SeenAnything() const { return lexer_.SeenAnything(); }
-    size_t TrailingComment() const { return lexer_.TrailingComment(); }
+    size_t TrailingComment() const { return readBack_ ? readBackComment_ : lexer_.TrailingComment(); }
 
     size_t Next(Token *out, size_t max)
     {
@@ -868,8 +868,12 @@ public:
             for (size_t i = 0; i < count; ++i)
                 out[i] = Token{from[i].id, from[i].offset};
             state_.lexedCursor_ = cursor + count;
-            if (count == 0)
+            if (count == 0) {
+                const uint32_t comment = lexed->trailingComments[state_.lexedLine_];
+                readBack_ = true;
+                readBackComment_ = comment == UINT32_MAX ? std::string_view::npos : comment;
                 state_.lexer_ = lexed->states[lexed->lineStates[state_.lexedLine_++]];
+            }
             return count;
         }
         const size_t got = lexer_.Next(out, max);
@@ -892,6 +896,9 @@ public:
                     std::memcmp(&lexed->states.back(), &state_.lexer_, sizeof(LexerState)) != 0)
                     lexed->states.push_back(state_.lexer_);
                 lexed->lineStates.push_back(static_cast<uint32_t>(lexed->states.size() - 1));
+                const size_t comment = lexer_.TrailingComment();
+                lexed->trailingComments.push_back(comment == std::string_view::npos ? UINT32_MAX
+                                                                                    : static_cast<uint32_t>(comment));
             }
         }
         return got;
@@ -902,6 +909,9 @@ private:
     const char *text_;  // the line's text that the lexer reads
     LineLexer lexer_;
     Tok previous_ = Tok::Punct;  // the token before on the line
+    // A line read back was not lexed: its trailing comment is the one kept.
+    bool readBack_ = false;
+    size_t readBackComment_ = std::string_view::npos;
 };
 
 // The line's first token, if any, without reading it.
@@ -2940,11 +2950,12 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
     }
 #ifndef NDEBUG
     // Taking over another count's results relies on SameState knowing
-    // every member of State that carries between lines: checked here.
+    // every member of State that carries between lines, and reading the
+    // tokens back on their giving all that the lexer found: checked here
+    // against a count that lexes the text itself.
     LineCounts plain;
     if (lexed->complete) {
         Reindenter alone(style);
-        alone.UseLexed(lexed);
         alone.Feed(text, nullptr);
         alone.Finish(nullptr);
         plain = alone.Counts();
@@ -2965,6 +2976,10 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
     int fewest = 33;
     if (lexed->complete) {
         for (const CountCheckpoints::Run &run : all.runs) {
+            // Every line reads whether continued lines are kept: a count
+            // of the other kind has nothing to hand over.
+            if (run.style.keepContinued != style.keepContinued)
+                continue;
             const unsigned fields = DifferentFields(run.style, style);
             int bits = 0;
             for (unsigned f = fields; f != 0; f &= f - 1)

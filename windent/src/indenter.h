@@ -155,6 +155,8 @@ struct LexedText {
     std::vector<uint32_t> lineEnds;    // for each line, the index after its last token
     std::vector<uint32_t> lineStates;  // for each line, the index in `states` of the state after it
     std::vector<LexerState> states;    // the lexer's states after lines, each kept once in a row
+    // For each line, where a comment that ends it begins, or UINT32_MAX.
+    std::vector<uint32_t> trailingComments;
     // For each line, whether it is a code line or a directive, the only
     // lines that may keep their blanks: the same under every style, as the
     // lexer's states are. And once complete, for each line, how many such
