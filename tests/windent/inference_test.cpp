@@ -308,6 +308,25 @@ TEST(InferenceLimits, TwoSpaceCxxThatDoesNotTellGetsGooglesAccessAndContinuation
 
 // A header may have macros and no other indented line: their bodies tell
 // the unit then, and only then.
+// Flex's tables: what follows the brace's first item and the rows after it
+// read the same number of lines right whether or not the rows go under
+// the item, but the rows stay only where they do not, and the count that
+// keeps continued lines tells.
+TEST(InferenceLimits, ATieGoesToTheStyleThatChangesLeast)
+{
+    const std::string rows = "        4,    5,    6,    5,    5,    5,    7,    8,    9,    4,\n"
+                             "       22,   22,   22,   22,   63,   24,   38,   38,   38,   38,\n"
+                             "       44,   76,  133,   28,   58,   95,   73,   74,   25,   63\n";
+    const std::string text = "static const short yy_nxt[30] =\n    {   0,\n" + rows +
+                             "    } ;\n\nint\nyylex(void)\n{\n\tyy_state_type yy_current_state;\n"
+                             "\tchar *yy_cp, *yy_bp;\n\treturn 0;\n}\n";
+    const windent::Style style = windent::InferStyle(text, true, windent::Style(), 0);
+    EXPECT_FALSE(style.alignLists);
+    const std::string out = windent::Reindent(text, style);
+    EXPECT_NE(out.find("{   0,\n\t4,    5,"), std::string::npos) << out;
+    EXPECT_NE(out.find(rows.substr(rows.find('\n') + 1)), std::string::npos) << out;
+}
+
 // OpenBSD's strmode(): the only body a brace opens starts with a comment
 // a tab and a space in, a width no unit has. The tabs of the rest still
 // tell, and the comment goes to its level.

@@ -35,8 +35,9 @@ public:
     // than fewer (one text: when more of its lines keep their indentation),
     // each text weighing the same however long, so that one large table
     // cannot outvote a project's other files; when as many gain as lose,
-    // the share of lines kept decides, and on a tie the value held so far
-    // stays.
+    // the share of lines kept decides. On a tie the same test is made of
+    // the lines the texts keep with their continued lines kept, as the
+    // output has them, and on a tie there the value held so far stays.
     void Try(const Style &candidate)
     {
         if (candidate == best_)
@@ -56,17 +57,20 @@ public:
                 best_ = candidate;
             return;
         }
-        // One text: the candidate wins only by keeping more lines, and its
-        // count may stop once it no longer can.
-        const Measured after = Measure(candidate, texts_.size() == 1 ? before.kept[0] + 1 : 0);
-        long votes = 0;
-        double share = 0.0;
-        for (size_t i = 0; i < texts_.size(); ++i) {
-            const long gain = static_cast<long>(after.kept[i]) - static_cast<long>(before.kept[i]);
-            votes += gain > 0 ? 1 : gain < 0 ? -1 : 0;
-            share += static_cast<double>(gain) * weights_[i];
+        // One text: its count may stop once it can no longer keep as many
+        // lines as the best.
+        const Measured after = Measure(candidate, texts_.size() == 1 ? before.kept[0] : 0);
+        if (Wins(after, before)) {
+            best_ = candidate;
+            return;
         }
-        if (votes > 0 || (votes == 0 && share > 0.0))
+        // Where the settings put as many lines where they are, the one
+        // under which the texts change least wins. Its output then changes
+        // least under it too, so that the inference finds it there again.
+        if (after.keepsFewerThan > 0 || after.kept != before.kept ||
+            SameFields(after.key, before.key, after.counts.fieldsRead | before.counts.fieldsRead))
+            return;
+        if (Wins(Measure(candidate, 0, true), Measure(best_, 0, true)))
             best_ = candidate;
     }
 
@@ -123,14 +127,15 @@ private:
     // meet the same styles again. `mustKeep` lets a count stop early (see
     // CountUnchanged); one that did answers any later question of whether
     // the style keeps as many lines or more, as the best only gets better.
-    Measured Measure(const Style &style, size_t mustKeep = 0)
+    Measured Measure(const Style &style, size_t mustKeep = 0, bool keptContinued = false)
     {
         Style key = style;
         if (key.continuation == key.indentWidth)
             key.continuation = 0;  // the same amount
         // The evidence is how many lines the settings would put where they
-        // are, not how many a kept continued line leaves alone.
-        key.keepContinued = false;
+        // are, not how many a kept continued line leaves alone: that counts
+        // only between styles that put as many.
+        key.keepContinued = keptContinued;
         // A style that differs only in what the text never needed
         // re-indents it the same way.
         // The fields that a count that gave up read are those of the lines
@@ -155,6 +160,20 @@ private:
         m.keepsFewerThan = gaveUp ? mustKeep : 0;
         measured_.push_back(m);
         return m;
+    }
+
+    // Whether more texts keep more lines under `after` than fewer, or as
+    // many and a greater share of the lines.
+    bool Wins(const Measured &after, const Measured &before) const
+    {
+        long votes = 0;
+        double share = 0.0;
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            const long gain = static_cast<long>(after.kept[i]) - static_cast<long>(before.kept[i]);
+            votes += gain > 0 ? 1 : gain < 0 ? -1 : 0;
+            share += static_cast<double>(gain) * weights_[i];
+        }
+        return votes > 0 || (votes == 0 && share > 0.0);
     }
 
     // What the count that lexed the texts found, over all of them.
