@@ -849,14 +849,22 @@ class Reindenter::State::LineTokens {
 public:
     LineTokens(State &state, std::string_view rest)
         : state_(state), text_(rest.data()),
-          lexer_(rest, state.lexer_, static_cast<size_t>(state.pieceEnd_ - rest.data()))
+          lexer_(rest, state.lexer_, static_cast<size_t>(state.pieceEnd_ - rest.data())),
+          readBack_(state.lexed_ && state.lexed_->complete && state.lexedLine_ < state.lexed_->lineEnds.size())
     {
         if (state.pieceGoesOn_ || state.midLine_)
             lexer_.ReadPiece(state.pieceGoesOn_, state.midLine_ && state.pieceSeen_);
     }
     size_t Consumed() const { return lexer_.Consumed(); }
     bool SeenAnything() const { return lexer_.SeenAnything(); }
-    size_t TrailingComment() const { return readBack_ ? readBackComment_ : lexer_.TrailingComment(); }
+    // Once Next has returned 0.
+    size_t TrailingComment() const
+    {
+        if (!readBack_)
+            return lexer_.TrailingComment();
+        const uint32_t comment = state_.lexed_->trailingComments[state_.lexedLine_ - 1];
+        return comment == UINT32_MAX ? std::string_view::npos : comment;
+    }
 
     size_t Next(Token *out, size_t max)
     {
@@ -868,51 +876,53 @@ public:
             for (size_t i = 0; i < count; ++i)
                 out[i] = Token{from[i].id, from[i].offset};
             state_.lexedCursor_ = cursor + count;
-            if (count == 0) {
-                const uint32_t comment = lexed->trailingComments[state_.lexedLine_];
-                readBack_ = true;
-                readBackComment_ = comment == UINT32_MAX ? std::string_view::npos : comment;
+            if (count == 0)
                 state_.lexer_ = lexed->states[lexed->lineStates[state_.lexedLine_++]];
-            }
             return count;
         }
         const size_t got = lexer_.Next(out, max);
-        if (lexed && !lexed->complete) {
-            for (size_t i = 0; i < got; ++i) {
-                lexed->tokens.push_back(LexedText::Compact{static_cast<uint32_t>(out[i].offset), out[i].id});
-                // Keywords have their own spacing: "if (", "sizeof (".
-                if (out[i].id == Tok::LParen && previous_ == Tok::Word && out[i].offset > 0) {
-                    const char before = text_[out[i].offset - 1];
-                    lexed->spacedCalls += before == ' ' ? 1 : 0;
-                    lexed->tightCalls += before != ' ' && before != '\t' ? 1 : 0;
-                }
-                lexed->cppTokens += OnlyCpp(previous_, out[i].id) ? 1 : 0;
-                previous_ = out[i].id;
-            }
-            if (got == 0) {
-                lexed->lineEnds.push_back(static_cast<uint32_t>(lexed->tokens.size()));
-                // Most lines end in the state the line before ended in.
-                if (lexed->states.empty() ||
-                    std::memcmp(&lexed->states.back(), &state_.lexer_, sizeof(LexerState)) != 0)
-                    lexed->states.push_back(state_.lexer_);
-                lexed->lineStates.push_back(static_cast<uint32_t>(lexed->states.size() - 1));
-                const size_t comment = lexer_.TrailingComment();
-                lexed->trailingComments.push_back(comment == std::string_view::npos ? UINT32_MAX
-                                                                                    : static_cast<uint32_t>(comment));
-            }
-        }
+        if (lexed && !lexed->complete)
+            Keep(*lexed, out, got);
         return got;
     }
 
 private:
+    // Kept apart from Next, which every count calls for every line: only
+    // the first count of a text keeps its tokens.
+    void Keep(LexedText &lexed, const Token *out, size_t got);
+
     State &state_;
     const char *text_;  // the line's text that the lexer reads
     LineLexer lexer_;
     Tok previous_ = Tok::Punct;  // the token before on the line
-    // A line read back was not lexed: its trailing comment is the one kept.
-    bool readBack_ = false;
-    size_t readBackComment_ = std::string_view::npos;
+    // A line read back is not lexed: its trailing comment is the one kept.
+    const bool readBack_;
 };
+
+void Reindenter::State::LineTokens::Keep(LexedText &lexed, const Token *out, size_t got)
+{
+    for (size_t i = 0; i < got; ++i) {
+        lexed.tokens.push_back(LexedText::Compact{static_cast<uint32_t>(out[i].offset), out[i].id});
+        // Keywords have their own spacing: "if (", "sizeof (".
+        if (out[i].id == Tok::LParen && previous_ == Tok::Word && out[i].offset > 0) {
+            const char before = text_[out[i].offset - 1];
+            lexed.spacedCalls += before == ' ' ? 1 : 0;
+            lexed.tightCalls += before != ' ' && before != '\t' ? 1 : 0;
+        }
+        lexed.cppTokens += OnlyCpp(previous_, out[i].id) ? 1 : 0;
+        previous_ = out[i].id;
+    }
+    if (got == 0) {
+        lexed.lineEnds.push_back(static_cast<uint32_t>(lexed.tokens.size()));
+        // Most lines end in the state the line before ended in.
+        if (lexed.states.empty() ||
+            std::memcmp(&lexed.states.back(), &state_.lexer_, sizeof(LexerState)) != 0)
+            lexed.states.push_back(state_.lexer_);
+        lexed.lineStates.push_back(static_cast<uint32_t>(lexed.states.size() - 1));
+        const size_t comment = lexer_.TrailingComment();
+        lexed.trailingComments.push_back(comment == std::string_view::npos ? UINT32_MAX : static_cast<uint32_t>(comment));
+    }
+}
 
 // The line's first token, if any, without reading it.
 bool Reindenter::State::FirstToken(std::string_view rest, Token *token)

@@ -70,7 +70,8 @@ public:
         if (after.keepsFewerThan > 0 || after.kept != before.kept ||
             SameFields(after.key, before.key, after.counts.fieldsRead | before.counts.fieldsRead))
             return;
-        if (Wins(Measure(candidate, 0, true), Measure(best_, 0, true)))
+        const Measured kept = Measure(best_, 0, true);
+        if (Wins(Measure(candidate, texts_.size() == 1 ? kept.kept[0] + 1 : 0, true), kept))
             best_ = candidate;
     }
 
