@@ -355,9 +355,9 @@ void TryUnits(Search &search, const UnitEvidence &e)
         return widths[0] == 0 || shown(u) == widths[0] || shown(u) == widths[1] ||
                (u.tabs && !mixed(u) && u.width == 4 && widths[0] == 8);
     };
-    // Bodies that no allowed unit explains (levels of 3 in a text of tabs
-    // and spaces, odd hand alignment) tell nothing: every allowed unit is
-    // then counted.
+    // What the bodies add may fit no unit the blanks allow (a tab and a
+    // space, where the only body starts with a comment placed by hand): it
+    // then tells nothing, and every allowed unit is counted.
     bool anyShown = false;
     for (const Unit &u : kUnits)
         anyShown = anyShown || (allowed(u) && shownByDeltas(u));
