@@ -171,6 +171,24 @@ TEST_F(WindentProgram, LikeTakesTheStyleFromAllItsModelsTogether)
     EXPECT_EQ(run.out, kNewFileInTheirStyle);
 }
 
+// A header of declarations shows no width: the user, who chose it to give
+// one, is told that the default stands, unless an option gives it.
+TEST_F(WindentProgram, LikeAModelWithNoIndentedLineSaysTheWidthIsTheDefault)
+{
+    WriteFile("decls.h", "#ifndef DECLS_H\n#define DECLS_H\n/*\n * Declarations.\n */\nint f(void);\n#endif\n");
+    const char kNew[] = "int g(void)\n{\nreturn 1;\n}\n";
+    const ProgramRun run = Windent({"--like", "decls.h", "-", "-"}, kNew);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "int g(void)\n{\n    return 1;\n}\n");
+    EXPECT_EQ(run.err, "windent: warning: no line of the --like files is indented: the indentation width is the "
+                       "default, 4 columns\n");
+    const ProgramRun given = Windent({"--like", "decls.h", "-w", "2", "-", "-"}, kNew);
+    EXPECT_EQ(given.out, "int g(void)\n{\n  return 1;\n}\n");
+    EXPECT_EQ(given.err, "");
+    WriteFile("switch.c", kModelSwitch);
+    EXPECT_EQ(Windent({"--like", "decls.h", "--like", "switch.c", "-", "-"}, kNew).err, "");
+}
+
 TEST_F(WindentProgram, LikeAFolderReadsItsOwnCAndCppFilesButNotTheInput)
 {
     fs::create_directories("src/old");

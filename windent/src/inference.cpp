@@ -628,6 +628,14 @@ void TryDimensions(Search &search, const UnitEvidence &e)
 
 } // namespace
 
+bool ShowsIndentation(const std::vector<Sample> &samples)
+{
+    UnitEvidence evidence;
+    for (const Sample &sample : samples)
+        GatherUnitEvidence(CompleteLines(sample.text, sample.whole), evidence);
+    return evidence.tabLines + evidence.spaceLines > 0;
+}
+
 Style InferStyle(std::string_view sample, bool whole, const Style &given, unsigned fixed)
 {
     return InferStyle(std::vector<Sample>{{sample, whole}}, given, fixed);

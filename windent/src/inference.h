@@ -31,6 +31,10 @@ struct Sample {
 // than one, which may lack a switch, a wrapped call or a namespace.
 Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigned fixed);
 
+// Whether any line of the samples starts with blanks, as an indented line
+// does: where none does, nothing in them shows the indentation's width.
+bool ShowsIndentation(const std::vector<Sample> &samples);
+
 } // namespace windent
 
 #endif

@@ -77,6 +77,12 @@ bool InferFromModels(const windent::Options &options, windent::Style *style, std
         samples[i].text = samples[i].text.substr(0, shares[i]);
     }
     *style = windent::InferStyle(samples, options.style, options.set);
+    // A model with no indented line (a header of declarations and macros)
+    // leaves the width at its default: said, as the user chose the model
+    // to give it.
+    if ((options.set & windent::kSetIndentWidth) == 0 && !windent::ShowsIndentation(samples))
+        std::fprintf(stderr, "windent: warning: no line of the --like files is indented: the indentation width is "
+                             "the default, %d columns\n", style->indentWidth);
     return true;
 }
 
