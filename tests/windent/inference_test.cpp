@@ -164,6 +164,14 @@ const Case kCases[] = {
      "  Normalizer(const Normalizer& copy);\n  virtual ~Normalizer();\n  UChar32 current(void);\n  UChar32 first(void);\n"
      "  UChar32 last(void);\n#endif\nprivate:\n  UChar32 fBuffer;\n  int32_t fIndex;\n};\n\nU_NAMESPACE_END\n",
      "--indent-width=2\n"},
+    // nghttp2's generated tables under clang-format: their rows, more
+    // than the code's lines, go in by two levels of 2.
+    {"TablesByTwoLevelsOutnumberingTheCode",
+     "void put16(uint8_t *buf, uint16_t n) {\n  uint16_t x = htons(n);\n  memcpy(buf, &x, sizeof(x));\n}\n\n"
+     "static const uint8_t TABLE[] = {\n" +
+         Repeated("    0, 1, 2, 3,\n", 12) +
+         "};\n\nint lookup(uint8_t c) {\n  if (c > 47) {\n    return -1;\n  }\n  return TABLE[c];\n}\n",
+     "--indent-width=2\n--continuation=4\n--list-body=continuation\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
 };
@@ -325,6 +333,20 @@ TEST(InferenceLimits, ATieGoesToTheStyleThatChangesLeast)
     const std::string out = windent::Reindent(text, style);
     EXPECT_NE(out.find("{   0,\n\t4,    5,"), std::string::npos) << out;
     EXPECT_NE(out.find(rows.substr(rows.find('\n') + 1)), std::string::npos) << out;
+}
+
+// protobuf's tables: a list's rows by two levels of 2 show only with both
+// settings together, which the namespace makes no other trial flip.
+TEST(InferenceLimits, ListsByTwoLevelsAreTriedWithTheUnitFound)
+{
+    const std::string text = "namespace proto {\n\nstatic const int kSizes[] = {\n    1, 2, 3,\n    4, 5, 6,\n"
+                             "    7, 8, 9,\n};\n\nint SizeAt(int i) {\n  if (i < 0) {\n    return 0;\n  }\n"
+                             "  if (i > 8) {\n    return 0;\n  }\n  return kSizes[i];\n}\n\n}  // namespace proto\n";
+    std::string broken = text;
+    broken.erase(broken.find("    4, 5"), 2);
+    const windent::Style style = windent::InferStyle(broken, true, windent::Style(), 0);
+    EXPECT_TRUE(style.listContinuation);
+    EXPECT_EQ(windent::Reindent(broken, style), text);
 }
 
 // OpenBSD's strmode(): the only body a brace opens starts with a comment

@@ -317,6 +317,16 @@ Style AsWhitesmiths(const Search &search, Style s)
     return s;
 }
 
+// Whether what the bodies add most is the unit of spaces of `s` and its
+// double, as braced lists that go in by two levels add.
+bool DoubledByLists(const UnitEvidence &e, const Style &s)
+{
+    int widths[2] = {0, 0};
+    TwoCommonest(e.deltas, widths);
+    return !s.tabs && ((widths[0] == s.indentWidth && widths[1] == 2 * s.indentWidth) ||
+                       (widths[1] == s.indentWidth && widths[0] == 2 * s.indentWidth));
+}
+
 void TryUnits(Search &search, const UnitEvidence &e)
 {
     if (!search.Free(kSetIndentWidth | kSetTabs | kSetTabWidth))
@@ -421,6 +431,18 @@ void TryUnits(Search &search, const UnitEvidence &e)
             }
             if (variant & 4)
                 v.indentCase = !v.indentCase;
+            search.Try(v);
+        }
+        // Braced lists whose items go in by two levels (clang-format's
+        // tables under a unit of 2) show the unit twice as wide where they
+        // are many: where bodies add one width and its double, a unit that
+        // lost is also tried with lists by such a continuation (one that
+        // won has them tried with the other settings).
+        const bool lost = search.Best().indentWidth != u.width || search.Best().tabs;
+        if (shownByBodies && lost && DoubledByLists(e, s) && search.Free(kSetListBody | kSetContinuation)) {
+            Style v = s;
+            v.listContinuation = true;
+            v.continuation = 2 * u.width;
             search.Try(v);
         }
         // Whitesmiths' bodies at their braces make the brace's line the
@@ -584,6 +606,16 @@ void TryDimensions(Search &search, const UnitEvidence &e)
     }
     TryChoice(search, &Style::alignLists, kSetAlignLists);
     TryChoice(search, &Style::listContinuation, kSetListBody);
+    // Lists by a continuation of two levels, with the unit chosen: where
+    // they are what bodies add besides the unit, neither setting alone may
+    // keep more lines.
+    if (DoubledByLists(e, search.Best()) && search.Free(kSetListBody | kSetContinuation) &&
+        !search.Best().listContinuation) {
+        Style s = search.Best();
+        s.listContinuation = true;
+        s.continuation = 2 * s.indentWidth;
+        search.Try(s);
+    }
     // After the continuation's amount: under a level too narrow, lines
     // that go on from a declaration after its template header stand
     // where a level in puts them, and moving the declarations in too
