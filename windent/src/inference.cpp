@@ -317,12 +317,11 @@ Style AsWhitesmiths(const Search &search, Style s)
     return s;
 }
 
-// Whether what the bodies add most is the unit of spaces of `s` and its
-// double, as braced lists that go in by two levels add.
-bool DoubledByLists(const UnitEvidence &e, const Style &s)
+// Whether the two widths that bodies add most (TwoCommonest's) are the
+// unit of spaces of `s` and its double, as braced lists that go in by two
+// levels add.
+bool DoubledByLists(const int (&widths)[2], const Style &s)
 {
-    int widths[2] = {0, 0};
-    TwoCommonest(e.deltas, widths);
     return !s.tabs && ((widths[0] == s.indentWidth && widths[1] == 2 * s.indentWidth) ||
                        (widths[1] == s.indentWidth && widths[0] == 2 * s.indentWidth));
 }
@@ -439,7 +438,7 @@ void TryUnits(Search &search, const UnitEvidence &e)
         // lost is also tried with lists by such a continuation (one that
         // won has them tried with the other settings).
         const bool lost = search.Best().indentWidth != u.width || search.Best().tabs;
-        if (shownByBodies && lost && DoubledByLists(e, s) && search.Free(kSetListBody | kSetContinuation)) {
+        if (shownByBodies && lost && DoubledByLists(widths, s) && search.Free(kSetListBody | kSetContinuation)) {
             Style v = s;
             v.listContinuation = true;
             v.continuation = 2 * u.width;
@@ -609,7 +608,9 @@ void TryDimensions(Search &search, const UnitEvidence &e)
     // Lists by a continuation of two levels, with the unit chosen: where
     // they are what bodies add besides the unit, neither setting alone may
     // keep more lines.
-    if (DoubledByLists(e, search.Best()) && search.Free(kSetListBody | kSetContinuation) &&
+    int widths[2] = {0, 0};
+    TwoCommonest(e.deltas, widths);
+    if (DoubledByLists(widths, search.Best()) && search.Free(kSetListBody | kSetContinuation) &&
         !search.Best().listContinuation) {
         Style s = search.Best();
         s.listContinuation = true;
