@@ -189,6 +189,46 @@ TEST_F(WindentProgram, LikeAModelWithNoIndentedLineSaysTheWidthIsTheDefault)
     EXPECT_EQ(Windent({"--like", "decls.h", "--like", "switch.c", "-", "-"}, kNew).err, "");
 }
 
+// A style read from prose or another language would be no one's: a model
+// named that is not C or C++ stops the run before any output, and a
+// folder's file that only its name made a model is left out.
+TEST_F(WindentProgram, LikeTakesNoStyleFromAFileThatIsNotCOrCpp)
+{
+    WriteFile("in.c", kNewFile);
+    WriteFile("notes.txt", "Remember:\n    buy milk\n    call the bank\n");
+    WriteFile("blob.c", std::string("int f() {\n  return 0;\n}\n\0\1\2", 27));
+    const struct {
+        const char *model;
+        const char *reason;
+    } refused[] = {
+        {"notes.txt", "it does not read as C or C++: none of its first 3 lines of code"},
+        {"blob.c", "it is binary data (a NUL byte at offset 24)"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.model);
+        const ProgramRun run = Windent({"--like", c.model, "in.c", "out.c"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind(std::string("windent: --like ") + c.model + ": " + c.reason, 0), 0u) << run.err;
+        EXPECT_FALSE(fs::exists("out.c"));
+    }
+
+    fs::create_directory("src");
+    WriteFile("src/README.h", "Remember:\n        buy milk\n        call the bank\n");
+    WriteFile("src/switch.c", kModelSwitch);
+    WriteFile("src/call.c", kModelCall);
+    const ProgramRun run = Windent({"--like", "src", "in.c", "-"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, kNewFileInTheirStyle);
+
+    fs::create_directory("docs");
+    WriteFile("docs/notes.h", "Remember:\n    buy milk\n");
+    const ProgramRun none = Windent({"--like", "docs", "in.c", "out.c"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "windent: docs: holds no C or C++ file\n");
+    EXPECT_FALSE(fs::exists("out.c"));
+}
+
 TEST_F(WindentProgram, LikeAFolderReadsItsOwnCAndCppFilesButNotTheInput)
 {
     fs::create_directories("src/old");

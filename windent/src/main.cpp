@@ -4,6 +4,7 @@
 // The input is read in pieces: first a bounded sample, which decides the
 // style before any output exists, then the rest, re-indented as it comes,
 // so that memory stays bounded whatever the size of the input.
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -54,23 +55,46 @@ bool ReadSample(fileio::InputStream &in, size_t limit, std::string *text, bool *
     return true;
 }
 
+// How a --like path failed: a file or folder that cannot be read, or a
+// file that is no model.
+enum class ModelFault { None, Unreadable, NotSource };
+
 // The style of the --like files, each read as far as its share of one
-// sample, so that several cost what one does.
-bool InferFromModels(const windent::Options &options, windent::Style *style, std::string *error)
+// sample, so that several cost what one does. Only C and C++ is a model:
+// a file named that is not stops the run, as a style read from prose or
+// another language would be no one's; a folder's file that is not (it was
+// taken by its name alone) is left out.
+ModelFault InferFromModels(const windent::Options &options, windent::Style *style, std::string *error)
 {
     std::vector<std::string> files;
     if (!windent::LikeFiles(options.like, options.files[0], &files, error))
-        return false;
-    std::vector<std::string> texts(files.size());
-    std::vector<windent::Sample> samples(files.size());
+        return ModelFault::Unreadable;
+    std::vector<std::string> texts;
+    std::vector<windent::Sample> samples;
     std::vector<size_t> sizes;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (const std::string &file : files) {
         fileio::InputStream in;
-        if (!in.Open(files[i], error) || !ReadSample(in, windent::kSampleSize, &texts[i], &samples[i].whole, error))
-            return false;
-        samples[i].text = texts[i];
-        sizes.push_back(texts[i].size());
+        std::string text;
+        windent::Sample sample;
+        if (!in.Open(file, error) || !ReadSample(in, windent::kSampleSize, &text, &sample.whole, error))
+            return ModelFault::Unreadable;
+        const windent::Recognition recognition = windent::RecogniseCFamily(text);
+        if (!recognition.accepted) {
+            if (std::find(options.like.begin(), options.like.end(), file) == options.like.end())
+                continue;
+            *error = "--like " + file + ": " + recognition.reason;
+            return ModelFault::NotSource;
+        }
+        sizes.push_back(text.size());
+        texts.push_back(std::move(text));
+        samples.push_back(sample);
     }
+    if (texts.empty()) {
+        *error = options.like.front() + ": holds no C or C++ file";
+        return ModelFault::Unreadable;
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        samples[i].text = texts[i];  // once texts no longer moves
     const std::vector<size_t> shares = windent::SampleShares(sizes, windent::kSampleSize);
     for (size_t i = 0; i < samples.size(); ++i) {
         samples[i].whole = samples[i].whole && shares[i] == sizes[i];
@@ -83,7 +107,7 @@ bool InferFromModels(const windent::Options &options, windent::Style *style, std
     if ((options.set & windent::kSetIndentWidth) == 0 && !windent::ShowsIndentation(samples))
         std::fprintf(stderr, "windent: warning: no line of the --like files is indented: the indentation width is "
                              "the default, %d columns\n", style->indentWidth);
-    return true;
+    return ModelFault::None;
 }
 
 int Run(const windent::Options &options)
@@ -109,8 +133,14 @@ int Run(const windent::Options &options)
 
     windent::Style style;
     if (!options.like.empty()) {
-        if (!InferFromModels(options, &style, &error))
+        switch (InferFromModels(options, &style, &error)) {
+        case ModelFault::None:
+            break;
+        case ModelFault::Unreadable:
             return Failure(error);
+        case ModelFault::NotSource:
+            return Usage(error);
+        }
     } else {
         style = windent::InferStyle(sample, ended, options.style, options.set);
     }

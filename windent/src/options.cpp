@@ -100,9 +100,11 @@ const char kUsage[] =
     "                            tabs and spaces as they are, or is given the\n"
     "                            style's; never inferred (default: styled)\n"
     "      --like=PATH           take the style from PATH instead of INPUT: a\n"
-    "                            file, or a folder's C and C++ files; given\n"
-    "                            more than once, from all of them together;\n"
-    "                            a warning says when none has an indented line\n"
+    "                            C or C++ file, or a folder's C and C++ files\n"
+    "                            (by name, those that read as C or C++);\n"
+    "                            given more than once, from all of them\n"
+    "                            together; a warning says when none has an\n"
+    "                            indented line\n"
     "      --print-style         print the style for INPUT as options, as\n"
     "                            .windent could hold them, and exit\n"
     "  -h, --help                show this help and exit\n"
@@ -115,8 +117,8 @@ const char kUsage[] =
     "prose, binary data) windent says why and writes no OUTPUT.\n"
     "\n"
     "OUTPUT is written whole or not at all. Exit status: 0 on success, 1 when a\n"
-    "file cannot be read or written, 2 for a bad option, 3 when INPUT is not C\n"
-    "or C++.\n";
+    "file cannot be read or written, 2 for a bad option (a --like file that is\n"
+    "not C or C++ too), 3 when INPUT is not C or C++.\n";
 
 namespace {
 
