@@ -4,7 +4,7 @@ how much it repairs, how well it copies a style, and how fast it is, beside
 Vim's `=` and clang-format set up for each project's style.
 
 usage: real_bench.py [--corpus DIR] [--cache DIR] [--styles a,b] [--mb N]
-                     [--seed N] [--skip-others] [--jobs N]
+                     [--seed N] [--skip-others] [--jobs N] [--instructions]
 
 The corpus (real C and C++ in several styles, from Debian source packages) is
 made by bench/real_corpus.py when --corpus does not hold it yet.
@@ -329,7 +329,32 @@ def seconds(command, stdin_path, runs=1, must_succeed=True):
     return best
 
 
-def speed(tools, corpus, style, files, megabytes, big_megabytes, work, clang_arg):
+def instructions(command, stdin_path):
+    """Instructions of one run under valgrind's cachegrind, which unlike
+    time do not vary with the machine's load; None without valgrind."""
+    if not shutil.which("valgrind"):
+        return None
+    with open(stdin_path, "rb") as f:
+        result = subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=no", "--cachegrind-out-file=/dev/null"]
+                                + command, stdin=f, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    found = re.search(r"I\s+refs:\s+([\d,]+)", result.stderr)
+    return int(found.group(1).replace(",", "")) if found and result.returncode == 0 else None
+
+
+def instruction_figures(path, size):
+    """windent's instructions a byte on `path` as the editor runs it, and
+    how many of them working out the style takes: the run with the style
+    found given as options finds nothing."""
+    whole = instructions([WINDENT, "-", "-"], path)
+    printed = subprocess.run([WINDENT, "--print-style", path], stdout=subprocess.PIPE, text=True).stdout
+    given = instructions([WINDENT] + [w for w in printed.split() if w.startswith("--")] + ["-", "-"], path)
+    if whole is None or given is None:
+        return {}
+    return {"windent instructions/byte": whole / size, "re-indenting alone instructions/byte": given / size,
+            "finding the style M instructions": (whole - given) / 1e6}
+
+
+def speed(tools, corpus, style, files, megabytes, big_megabytes, work, clang_arg, count_instructions=False):
     """windent on the style's files joined and repeated to about `megabytes`
     (where the fixed cost of inferring the style still shows) and to about
     `big_megabytes` (the streaming rate); the others, slower by far
@@ -355,6 +380,8 @@ def speed(tools, corpus, style, files, megabytes, big_megabytes, work, clang_arg
         figures[f"windent {label}peak MiB"] = peak_rss_kib([WINDENT, "-", "-"], repeated) / 1024
         if not label:
             figures["windent s/MB"] = windent_s / size if windent_s else None
+            if count_instructions:
+                figures.update(instruction_figures(repeated, size * 1e6))
         os.remove(repeated)
     if tools.indent:
         indent_s = seconds(["indent", "-st"], once, must_succeed=False)
@@ -387,6 +414,9 @@ def main():
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--skip-others", action="store_true", help="windent alone: no Vim, clang-format, indent")
     parser.add_argument("--no-build", action="store_true", help="use the release windent as it is")
+    parser.add_argument("--instructions", action="store_true",
+                        help="also count windent's instructions on the --mb input with valgrind, which do not "
+                             "vary from run to run as its time does (a minute or two more)")
     args = parser.parse_args()
     if not args.no_build:
         build()
@@ -413,7 +443,8 @@ def main():
                         failures[key] = failures.get(key, 0) + value
             totals[style] = (len(files), summed)
             failed[style] = failures
-            speeds[style] = speed(tools, args.corpus, style, files, args.mb, args.big_mb, work, clang_arg)
+            speeds[style] = speed(tools, args.corpus, style, files, args.mb, args.big_mb, work, clang_arg,
+                                  args.instructions)
             print(f"measured {style}", file=sys.stderr)
 
     versions = []
@@ -472,6 +503,15 @@ def main():
             value = speeds[style].get(key)
             cells.append("-" if value is None else f"{value:.3g}" if value < 1000 else f"{value:.0f}")
         print(f"| {style} | " + " | ".join(cells) + " |")
+    if args.instructions:
+        keys = ["windent instructions/byte", "re-indenting alone instructions/byte", "finding the style M instructions"]
+        print("\ninstructions (valgrind) on the MB input: in all, with the style found given as options, and "
+              "the difference")
+        print("| style | " + " | ".join(keys) + " |")
+        print("|---|" + "---:|" * len(keys))
+        for style in styles:
+            value = [speeds[style].get(key) for key in keys]
+            print(f"| {style} | " + " | ".join("-" if v is None else f"{v:.1f}" for v in value) + " |")
     problems = {style: f for style, f in failed.items() if f}
     if problems:
         print("\nruns that failed or refused (all their code lines counted as wrong):")
