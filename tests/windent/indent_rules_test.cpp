@@ -338,6 +338,18 @@ const Fixture kFixtures[] = {
     {"DeclarationAfterAnArrayGoesOn",
      "extern char e_msg[]\nINIT(= \"x\");\n[[nodiscard]]\n  path absolute(const path &p);\n",
      "extern char e_msg[]\n    INIT(= \"x\");\n[[nodiscard]]\npath absolute(const path &p);\n"},
+    // So does a return type's line that ends with an attribute ("static
+    // void LIBXML_ATTR_FORMAT(4,0)", libxml2's): not where an attribute, a
+    // string or a macro's call that goes on past its line follows.
+    {"FunctionNameAfterAnAttributeAtColumnZero",
+     "static void LIBXML_ATTR_FORMAT(4,0)\n  err(int a,\nconst char *msg)\n{\nreturn;\n}\n"
+     "void * __attribute__((weak))\n    fill(void *s, int c);\n"
+     "extern int __REDIRECT (f, (int x), g)\n__attribute_deprecated_msg__ (\"use g\");\n"
+     "extern int __REDIRECT (f,\n(int x), g)\n__nonnull (x);\nint h(int a) ATTR(1)\n__wur (x);\n",
+     "static void LIBXML_ATTR_FORMAT(4,0)\nerr(int a,\n    const char *msg)\n{\n    return;\n}\n"
+     "void * __attribute__((weak))\nfill(void *s, int c);\n"
+     "extern int __REDIRECT (f, (int x), g)\n    __attribute_deprecated_msg__ (\"use g\");\n"
+     "extern int __REDIRECT (f,\n    (int x), g)\n    __nonnull (x);\nint h(int a) ATTR(1)\n    __wur (x);\n"},
     // After specifiers alone on their line, the return type goes on at
     // the same level; not so a class's base after its name.
     {"ReturnTypeAfterSpecifiersAloneAtColumnZero",

@@ -77,6 +77,8 @@ std::vector<Case> LongLines()
         {"case labels and a class", "class A {\n public:\n" + Repeat("int a; ", n) +
                                         "\n};\nvoid f() {\nswitch (x) {\ncase 1: " + Repeat("g(); ", n) +
                                         "\nbreak;\n}\n}\n"},
+        {"attributes before a function's name", "static void" + Repeat(" ATTR(1) __attribute__((x))", n) +
+                                                    "\n  name(int a,\nint b);\n"},
         {"no line end at the end", "int f() {\n  return " + Repeat("a + ", n)},
     };
 }

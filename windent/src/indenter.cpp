@@ -180,6 +180,11 @@ struct Scope {
     bool sawEnum = false;
     bool sawNamespace = false;
     bool sawTopParen = false;
+    // At file level, each parenthesis at the statement's level so far
+    // follows an attribute's name after a type ("static void
+    // LIBXML_ATTR_FORMAT(4,0)", "void * __attribute__((weak))") and closed
+    // on its line: a function's name may still come.
+    bool attributeParens = false;
     bool externLiteral = false;
     bool sawLiteral = false;  // outside parentheses ("INCLUDE \"x.h\"", a macro's line)
     bool isTemplate = false;
@@ -786,6 +791,7 @@ private:
     // opened, the scope's own record of its previous token is not it.
     size_t lastOffset_ = 0;  // kBeforePiece: in an earlier piece of the line, at lastColumn_
     Tok lastId_ = Tok::Punct;
+    bool lastAttribute_ = false;  // with kBeforePiece: lastId_ is a word that names an attribute
     int lastColumn_ = 0;
     int lineColumn_ = 0;  // where the line being counted begins
     void StartCounting(int column)
@@ -1041,6 +1047,31 @@ int Reindenter::State::ElseColumn(const Scope &s) const
     return StatementColumn(s);
 }
 
+namespace {
+// The name of a macro that stands for an attribute, or of the compilers'
+// own: "__attribute__", "__declspec", or one without a lower-case letter
+// ("G_GNUC_PRINTF", "_GL_ATTRIBUTE_FORMAT"), as function names seldom are.
+bool IsAttributeName(std::string_view word)
+{
+    if (word == "__attribute__" || word == "__declspec")
+        return true;
+    bool letter = false;
+    for (const char c : word) {
+        if (c >= 'a' && c <= 'z')
+            return false;
+        letter = letter || (c >= 'A' && c <= 'Z');
+    }
+    // A word as long as kLongWord may not be whole in a piece of a line.
+    return letter && word.size() >= 2 && word.size() < kLongWord;
+}
+
+// Whether the word at `at` of `text` names an attribute.
+bool AttributeAt(std::string_view text, size_t at)
+{
+    return IsAttributeName(text.substr(at, WordEnd(text, at) - at));
+}
+} // namespace
+
 // A declaration continued at file level with the function's name, as in
 // "static int\nname(void)", stays at its level.
 bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start) const
@@ -1056,7 +1087,14 @@ bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start)
     // Nor after an array's declarator, which ends no return type: what
     // follows it goes on with it ("char e_msg[]\n\tINIT(= \"x\");", vim's).
     // An attribute's brackets do ("[[nodiscard]]\npath absolute(...)").
-    if (s.bodyCount > 0 || s.sawAssign || s.sawTopParen ||
+    // An attribute's parentheses do not, where the name and its own
+    // parameters follow ("static void LIBXML_ATTR_FORMAT(4,0)\nf(int a)"),
+    // though another attribute may ("__nonnull ((1))", "__wur (x)").
+    const bool afterAttribute = s.attributeParens &&
+                                (s.previous == Tok::RParen || s.previous == Tok::Star || s.previous == Tok::Amp) &&
+                                start.t0 == Tok::Word && start.t1 == Tok::LParen && start.t2 != Tok::LParen &&
+                                start.t2 != Tok::Literal;
+    if (s.bodyCount > 0 || s.sawAssign || (s.sawTopParen && !afterAttribute) ||
         (s.previous == Tok::RBracket && s.first != Tok::LBracket))
         return false;
     switch (start.t0) {
@@ -1300,6 +1338,7 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.first = Tok::Word;
     s.awaitingCondition = s.conditionOpen = false;
     s.sawAssign = s.sawClassKey = s.sawEnum = s.sawNamespace = s.sawTopParen = s.externLiteral = false;
+    s.attributeParens = false;
     s.sawLiteral = false;
     s.isTemplate = s.templateHeaderClosed = false;
     s.templateShift = 0;
@@ -1585,6 +1624,10 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
                        (t == Tok::Less || (s.angles > 0 && (t == Tok::Greater || t == Tok::Shift)));
     if (t == Tok::LParen || t == Tok::LBracket || (angle && t == Tok::Less)) {
         if (t == Tok::LParen && s.parens == 0) {
+            // tokenCount holds this parenthesis and the name before it.
+            s.attributeParens = (s.attributeParens || !s.sawTopParen) && s.tokenCount >= 3 && s.topLevel &&
+                                !firstOnLine && lastId_ == Tok::Word &&
+                                (lastOffset_ == kBeforePiece ? lastAttribute_ : AttributeAt(rest, lastOffset_));
             s.sawTopParen = true;
             if (s.awaitingCondition) {
                 s.awaitingCondition = false;
@@ -1717,6 +1760,10 @@ void Reindenter::State::EndLine()
     // any other scope has begun a line in it.
     if (lastId_ != Tok::LBrace)
         s.rowsBegun = true;
+    // An attribute's parentheses close on their line: a parenthesis that
+    // goes on past it holds a function's parameters or a call.
+    if (s.parens > 0)
+        s.attributeParens = false;
     if (s.inStatement && s.parens == 0 && (s.macro == Macro::Word || s.macro == Macro::Closed))
         s.macroPending = true;
 }
@@ -2067,6 +2114,7 @@ void Reindenter::State::EndPiece(std::string_view piece, size_t used)
     FollowOpeners(piece, used);
     if (!pieceFirst_ && lastOffset_ != kBeforePiece) {
         lastColumn_ = CountTo(piece, lastOffset_);
+        lastAttribute_ = lastId_ == Tok::Word && AttributeAt(piece, lastOffset_);
         lastOffset_ = kBeforePiece;
     }
     CountTo(piece, used);
