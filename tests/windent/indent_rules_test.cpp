@@ -606,6 +606,13 @@ const Fixture kFixtures[] = {
      "#define F(x) \\\ndo { \\\ng(x); \\\n} while (0)\n#define S \"a \\\nb\"\n",
      "#if defined(A) && \\\n    !defined(B)\nint x;\n#endif\n#if (A || \\\n     B) && \\\n    C\n#endif\n"
      "#define F(x) \\\n    do { \\\n        g(x); \\\n    } while (0)\n#define S \"a \\\nb\"\n"},
+    // A brace open at the end of a macro's first line begins its body, as
+    // a function's brace does: the body a level in, its closing brace at
+    // the directive's column.
+    {"MacroBodyOpenedOnItsFirstLine",
+     "#define F(x) do { \\\nif (x) { \\\ng(x); \\\n} \\\n} while (0)\n#define G { \\\na(); \\\n}\nint y;\n",
+     "#define F(x) do { \\\n    if (x) { \\\n        g(x); \\\n    } \\\n} while (0)\n#define G { \\\n    a(); \\\n}\n"
+     "int y;\n"},
     {"DirectiveContinuedLineAlreadyIndentedStays",
      "#define F(x) \\\n  g(x)\n#define G(x) \\\ng(x)\n",
      "#define F(x) \\\n  g(x)\n#define G(x) \\\n    g(x)\n"},

@@ -682,6 +682,10 @@ private:
         int braces = 0;
         int parens = 0;
         int parenColumn[kDirectiveParens] = {};
+        // Those of the braces open at the end of its first line, and
+        // whether that line is still being read.
+        int firstBraces = 0;
+        bool onFirstLine = false;
     };
     DirectiveText directive_;
     // As it was before a directive read in pieces, which is scanned before
@@ -2264,8 +2268,8 @@ void Reindenter::State::EndLongLine()
 // Follows a directive's text far enough to place its continued lines: a
 // condition goes on where an #if's starts, inside an open parenthesis
 // under what follows it, and a macro's body a level in, and a level more
-// inside each open brace; both further in by the blanks that nest the
-// directive after its "#".
+// inside each open brace but those open at the end of its first line;
+// both further in by the blanks that nest the directive after its "#".
 void Reindenter::State::ScanDirective(std::string_view text, int column, bool first, bool resume)
 {
     size_t i = 0;
@@ -2273,8 +2277,11 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
         scanQuote_ = 0;
         scanEscape_ = scanSlash_ = scanDone_ = false;
     }
+    if (!first && !resume)
+        directive_.onFirstLine = false;
     if (first && !resume) {
-        directive_.parens = directive_.braces = 0;
+        directive_.parens = directive_.braces = directive_.firstBraces = 0;
+        directive_.onFirstLine = true;
         directive_.condition = -1;
         const DirectiveName found = FindDirectiveName(text);
         const size_t word = found.begin;
@@ -2328,6 +2335,8 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
             directive_.braces = std::max(0, directive_.braces - 1);
         }
     }
+    if (directive_.onFirstLine)
+        directive_.firstBraces = directive_.braces;
 }
 
 int Reindenter::State::DirectiveLineColumn(std::string_view rest) const
@@ -2337,7 +2346,13 @@ int Reindenter::State::DirectiveLineColumn(std::string_view rest) const
     if (directive_.condition >= 0)
         return directive_.condition;
     const int braces = directive_.braces - (!rest.empty() && rest[0] == '}' ? 1 : 0);
-    return directive_.column + unit_ * (1 + std::max(0, braces));
+    // A brace open at the end of the directive's own line begins the
+    // macro's body, as a function's brace does ("#define F(x) do { \\"):
+    // that body goes a level in, and the brace that closes it at the
+    // directive's column.
+    if (braces < directive_.firstBraces)
+        return directive_.column;
+    return directive_.column + unit_ * (1 + braces - directive_.firstBraces);
 }
 
 // What a continued line may line up with on the line before: the line
@@ -2906,6 +2921,8 @@ bool Reindenter::State::SameDirective(const State &a, const State &b)
 {
     return a.directive_.column == b.directive_.column && a.directive_.condition == b.directive_.condition &&
            a.directive_.braces == b.directive_.braces && a.directive_.parens == b.directive_.parens &&
+           a.directive_.firstBraces == b.directive_.firstBraces &&
+           a.directive_.onFirstLine == b.directive_.onFirstLine &&
            std::memcmp(a.directive_.parenColumn, b.directive_.parenColumn, sizeof a.directive_.parenColumn) == 0;
 }
 
