@@ -606,6 +606,15 @@ const Fixture kFixtures[] = {
      "#define F(x) \\\ndo { \\\ng(x); \\\n} while (0)\n#define S \"a \\\nb\"\n",
      "#if defined(A) && \\\n    !defined(B)\nint x;\n#endif\n#if (A || \\\n     B) && \\\n    C\n#endif\n"
      "#define F(x) \\\n    do { \\\n        g(x); \\\n    } while (0)\n#define S \"a \\\nb\"\n"},
+    // A cast's parentheses after "=" or "return" make the brace after them
+    // a compound literal's: its items are a list's, not statements that go
+    // on. Not after "operator=", whose brace is a function's body.
+    {"CompoundLiteralIsAList",
+     "void f(void) {\n*p = (struct point) {\n.x = 1,\n.y = 2,\n};\nreturn (struct point) {\n1,\n2\n};\n}\n"
+     "A &operator=(const A &a) {\nx = 1;\nreturn *this;\n}\n",
+     "void f(void) {\n    *p = (struct point) {\n        .x = 1,\n        .y = 2,\n    };\n"
+     "    return (struct point) {\n        1,\n        2\n    };\n}\n"
+     "A &operator=(const A &a) {\n    x = 1;\n    return *this;\n}\n"},
     // A brace open at the end of a macro's first line begins its body, as
     // a function's brace does: the body a level in, its closing brace at
     // the directive's column.

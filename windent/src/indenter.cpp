@@ -185,6 +185,10 @@ struct Scope {
     // LIBXML_ATTR_FORMAT(4,0)", "void * __attribute__((weak))") and closed
     // on its line: a function's name may still come.
     bool attributeParens = false;
+    // The last parenthesis at the statement's level opened right after
+    // "=" (not "operator=") or "return": a brace after it begins a
+    // compound literal's list.
+    bool castAfterValue = false;
     bool externLiteral = false;
     bool sawLiteral = false;  // outside parentheses ("INCLUDE \"x.h\"", a macro's line)
     bool isTemplate = false;
@@ -1342,7 +1346,7 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.first = Tok::Word;
     s.awaitingCondition = s.conditionOpen = false;
     s.sawAssign = s.sawClassKey = s.sawEnum = s.sawNamespace = s.sawTopParen = s.externLiteral = false;
-    s.attributeParens = false;
+    s.attributeParens = s.castAfterValue = false;
     s.sawLiteral = false;
     s.isTemplate = s.templateHeaderClosed = false;
     s.templateShift = 0;
@@ -1467,9 +1471,12 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine, std::string_
             (p == Tok::Word || p == Tok::Greater || p == Tok::Shift) && !firstOnLine && s.parens == 0 &&
             s.inStatement && s.tokenCount >= 2 && !s.sawTopParen && !s.sawClassKey && !s.sawNamespace &&
             !s.sawLiteral && s.first != Tok::Punct && !PreviousWordIs(rest, "requires");
+        // A cast's parentheses after "=" or "return" before it make it a
+        // compound literal's ("*p = (struct point) {").
+        const bool compoundLiteral = p == Tok::RParen && s.parens == 0 && s.castAfterValue;
         if (s.kind == ScopeKind::List || (s.sawEnum && !s.sawTopParen) || p == Tok::Assign || p == Tok::Comma ||
             p == Tok::LParen || p == Tok::LBracket || p == Tok::LBrace || p == Tok::Return || p == Tok::Question ||
-            initialiser || rangeList || braceInitialiser) {
+            initialiser || rangeList || braceInitialiser || compoundLiteral) {
             child.kind = ScopeKind::List;
             child.endsParentStatement = false;
             if (values_.keepContinued && s.topLevel && s.parens == 0 && (p == Tok::Assign || s.sawEnum) &&
@@ -1632,6 +1639,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             s.attributeParens = (s.attributeParens || !s.sawTopParen) && s.tokenCount >= 3 && s.topLevel &&
                                 !firstOnLine && lastId_ == Tok::Word &&
                                 (lastOffset_ == kBeforePiece ? lastAttribute_ : AttributeAt(rest, lastOffset_));
+            s.castAfterValue = (s.previous == Tok::Assign && s.sawAssign) || s.previous == Tok::Return;
             s.sawTopParen = true;
             if (s.awaitingCondition) {
                 s.awaitingCondition = false;
