@@ -93,12 +93,11 @@ ModelFault InferFromModels(const windent::Options &options, windent::Style *styl
         *error = options.like.front() + ": holds no C or C++ file";
         return ModelFault::Unreadable;
     }
-    for (size_t i = 0; i < texts.size(); ++i)
-        samples[i].text = texts[i];  // once texts no longer moves
+    // The views are taken once texts no longer moves.
     const std::vector<size_t> shares = windent::SampleShares(sizes, windent::kSampleSize);
     for (size_t i = 0; i < samples.size(); ++i) {
         samples[i].whole = samples[i].whole && shares[i] == sizes[i];
-        samples[i].text = samples[i].text.substr(0, shares[i]);
+        samples[i].text = std::string_view(texts[i]).substr(0, shares[i]);
     }
     *style = windent::InferStyle(samples, options.style, options.set);
     // A model with no indented line (a header of declarations and macros)
