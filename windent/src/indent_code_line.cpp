@@ -1,0 +1,377 @@
+// A line of code: its column, from its first tokens and the lines before
+// it, and what the next lines may line up with.
+#include "indent_state.h"
+
+namespace windent {
+
+// Of a line after which trailing_ was cleared, with a comment at `at`.
+void Reindenter::State::NoteTrailingComment(std::string_view rest, size_t at, int was, int column)
+{
+    // Only where lines may stay, and of a line read whole.
+    if (!values_.keepContinued || pieceGoesOn_ || midLine_)
+        return;
+    const std::string_view before = rest.substr(0, at);
+    trailing_.was = Columns(before, was);
+    trailing_.now = Columns(before, column);
+}
+
+// What a continued line may line up with on the line before: the line
+// stays where it is in the input until the piece ends.
+void Reindenter::State::RememberLine(std::string_view rest, int column, const Token *batch, size_t got, bool item)
+{
+    previousEnd_ = column + static_cast<int>(std::min<size_t>(rest.size(), static_cast<size_t>(maxColumn_)));
+    previousInPiece_ = rest.data();
+    previousCopied_ = false;
+    previousLength_ = std::min(rest.size(), kPreviousBytes);
+    previousColumn_ = column;
+    // The first batch holds the first tokens.
+    previousItem_ = item;
+    const size_t n = std::min(got, kPreviousTokens);
+    const size_t length = previousLength_;
+    size_t i = 0;
+    for (; i < n && batch[i].offset < length; ++i) {
+        previousOffsets_[i] = static_cast<uint16_t>(batch[i].offset);
+        previousIds_[i] = batch[i].id;
+    }
+    previousTokens_ = i;
+}
+
+// Where a line that begins a row of a list's numbers stays or goes, or -1
+// where the settings put it; `end` is where its first number ends.
+inline int Reindenter::State::NumberRowColumn(const Scope &s, const LineStart &start, std::string_view rest,
+                                       const Token *batch, size_t got, int was, int column, int *end) const
+{
+    *end = NumberRowEnd(s, rest, batch, got, was);
+    if (*end < 0)
+        return -1;
+    if (*end == numberRow_.end && numberRow_.depth == scopes_.size() && was + numberRow_.moved >= 0)
+        return Clamp(was + numberRow_.moved);
+    if (!s.rowsBegun && ((column < was && was - column < std::max(unit_, 4)) ||
+                         (start.t0 == Tok::Binary && was == column - 1)))
+        return was;
+    return -1;
+}
+
+// Where the first number of a row of a list's numbers ends, in the input's
+// columns ("-12," or "0x1f,"), or -1 when the line begins no such row.
+inline int Reindenter::State::NumberRowEnd(const Scope &s, std::string_view rest, const Token *batch, size_t got,
+                                    int was) const
+{
+    if (s.inStatement || s.parens > 0 || overflow_ > 0 || got == 0)
+        return -1;
+    size_t at = batch[0].offset;
+    if (batch[0].id == Tok::Binary && got > 1 && batch[1].id == Tok::Number && batch[1].offset == at + 1 &&
+        (rest[at] == '-' || rest[at] == '+'))
+        at = batch[1].offset;
+    else if (batch[0].id != Tok::Number)
+        return -1;
+    // No table's number is as long as a word that the start of a line
+    // read in pieces may not hold whole: such a line begins no row.
+    const size_t start = at;
+    while (at < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[at])) || rest[at] == '.' ||
+                                rest[at] == '_' || rest[at] == '\''))
+        if (++at - start >= kLongWord)
+            return -1;
+    return Columns(rest.substr(0, at), was);
+}
+
+// Of a line that may begin a declaration at file level (CodeLine tells),
+// whose first batch of tokens these are: a macro alone on its line at the
+// file's own level whose name has a part BEGIN or START ("FT_BEGIN_HEADER",
+// "PUGI__NS_BEGIN", "G_BEGIN_DECLS", curl's "UNITTEST_START") begins a block
+// of declarations or code, as the "extern \"C\" {", the namespace or the
+// function's head it stands for would; one with a part END or STOP ends
+// the block that such a macro began.
+inline Reindenter::State::MacroBlock Reindenter::State::MacroBlockLine(const Scope &s, std::string_view rest,
+                                                                const Token *batch, size_t got) const
+{
+    if (got != 1 || batch[0].id != Tok::Word)
+        return MacroBlock::No;
+    bool begins = false;
+    bool ends = false;
+    size_t part = batch[0].offset;
+    for (size_t i = part;; ++i) {
+        const char c = i < rest.size() ? rest[i] : ' ';
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            continue;
+        if (c >= 'a' && c <= 'z')
+            return MacroBlock::No;  // a macro's name is in capitals
+        const std::string_view word = rest.substr(part, i - part);
+        begins = begins || word == "BEGIN" || word == "START";
+        ends = ends || word == "END" || word == "STOP";
+        if (c != '_')
+            break;
+        part = i + 1;
+    }
+    // Only at the file's own level: inside a namespace such a macro
+    // (libstdc++'s "_GLIBCXX_BEGIN_NAMESPACE_VERSION") stands at column 0
+    // whatever the level of the code around it.
+    if (begins && scopes_.size() == 1)
+        return MacroBlock::Begins;
+    if (ends && s.macroBlock)
+        return MacroBlock::Ends;
+    return MacroBlock::No;
+}
+
+void Reindenter::State::OpenMacroBlock(int column, int was)
+{
+    Scope child;
+    child.macroBlock = true;
+    child.macroWas = was;
+    child.endsParentStatement = false;
+    child.closeColumn = column;
+    child.base = Clamp(column + (IndentMacroBlocks() ? unit_ : 0));
+    scopes_.push_back(child);
+}
+
+// Whether a line that may begin a declaration at file level, whose first
+// batch of tokens these are, is a function's return type alone, as "static
+// int" or "struct node *" before "find (...)": words and stars only, all of
+// them in the batch; a structure's name alone ("struct node" before its
+// "{") is not.
+bool Reindenter::State::ReturnTypeAlone(const Token *batch, size_t got)
+{
+    if (got == 0 || got >= kBatch)
+        return false;
+    bool aggregate = false;
+    for (size_t i = 0; i < got; ++i) {
+        const Tok t = batch[i].id;
+        if (t == Tok::Struct || t == Tok::Union || t == Tok::Enum || t == Tok::Class)
+            aggregate = true;
+        else if (t == Tok::Typedef || t == Tok::Namespace || t == Tok::Template || t == Tok::Using ||
+                 t == Tok::Operator || t == Tok::LoopMacro || (t != Tok::Star && !IsWord(t)))
+            return false;
+    }
+    return !aggregate || batch[got - 1].id == Tok::Star;
+}
+
+// Whether the line before was a function's head whose parameters have
+// no types, "find (name, n)", as old-style definitions declare them after
+// it, whole in what was kept of it.
+bool Reindenter::State::OldStyleHeadBefore() const
+{
+    const size_t n = previousTokens_;
+    if (n < 4 || n >= kPreviousTokens || previousEnd_ - previousColumn_ >= static_cast<int>(kPreviousBytes) ||
+        previousIds_[n - 1] != Tok::RParen)
+        return false;
+    size_t open = 0;
+    while (open < n && (IsWord(previousIds_[open]) || previousIds_[open] == Tok::Star))
+        ++open;  // the return type and the name
+    if (open == 0 || open + 2 >= n || previousIds_[open] != Tok::LParen || previousIds_[open - 1] != Tok::Word)
+        return false;
+    for (size_t i = open + 1; i + 1 < n; ++i)
+        if (previousIds_[i] != ((i - open) % 2 == 1 ? Tok::Word : Tok::Comma))
+            return false;
+    return (n - open) % 2 == 1;
+}
+
+int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, const TrailingComment &before)
+{
+    const std::string_view rest = whole.substr(blanks);
+    // The line's first tokens decide its column: the first two and the
+    // closers that lead the line (as many as the first batch holds).
+    Token batch[kBatch];
+    LineTokens lexer(*this, rest);
+    size_t got = lexer.Next(batch, kBatch);
+    LineStart start;
+    start.empty = got == 0;
+    if (got > 0)
+        start.t0 = batch[0].id;
+    if (got > 1)
+        start.t1 = batch[1].id;
+    if (got > 2)
+        start.t2 = batch[2].id;
+    while (start.closers < static_cast<int>(got) &&
+           (batch[start.closers].id == Tok::RParen || batch[start.closers].id == Tok::RBracket))
+        ++start.closers;
+    if (got < kBatch) {
+        size_t braces = 0;
+        while (braces < got && batch[braces].id == Tok::RBrace)
+            ++braces;
+        size_t end = braces;
+        while (end < got && batch[end].id == Tok::Semicolon)
+            ++end;
+        if (end == got)
+            start.braces = static_cast<int>(braces);
+    }
+
+    Scope &s = scopes_.back();
+    if (s.macroPending && !start.empty) {
+        s.macroPending = false;
+        if (EndsLoneMacro(start.t0))
+            EndStatement(s);
+        else
+            s.macro = Macro::No;
+        start.afterMacro = !s.topLevel && s.kind == ScopeKind::Code;
+    }
+    const std::string_view original = whole.substr(0, blanks);
+    if (s.flatBase >= 0) {
+        // Some code puts a block that only one branch of a conditional
+        // has on the level of the code around it ("#ifndef X\n{\n\tint
+        // n;"): its first line tells.
+        if (values_.keepContinued && !start.empty && start.t0 != Tok::RBrace && was == s.flatBase)
+            s.base = s.flatBase;
+        s.flatBase = -1;
+    }
+    // A line of a whole that may begin a declaration at file level.
+    const bool declares = AtDeclarationLevel(s) && !pieceGoesOn_ && !midLine_;
+    const MacroBlock macroBlock = declares ? MacroBlockLine(s, rest, batch, got) : MacroBlock::No;
+    if (s.macroWas >= 0 && !start.empty) {
+        // Only a block whose first line stands where the other value of
+        // the setting puts it can make that value keep more lines: further
+        // in than the macro, by whatever unit, or at its column.
+        const bool elsewhere = values_.indentMacroBlocks ? was == s.macroWas : was > s.macroWas;
+        if (macroBlock == MacroBlock::No && elsewhere)
+            ++counts.macroBlocksElsewhere;
+        s.macroWas = -1;
+    }
+    int column = macroBlock == MacroBlock::Ends ? s.closeColumn : Clamp(Column(start));
+    // GNU's braces put a case's where the indented blocks do: such a
+    // brace tells for both.
+    if (s.afterCaseLabel && start.t0 == Tok::LBrace && s.parens == 0 &&
+        was == Clamp(s.labelColumn + (values_.indentCaseBlocks && !values_.gnuBraces ? 0 : unit_)))
+        ++counts.caseBlocksElsewhere;
+    // A return type a level in still starts its declaration at its level.
+    const int level = column;
+    const bool returnType = declares && macroBlock == MacroBlock::No && ReturnTypeAlone(batch, got);
+    const bool returnTypeIn = returnType && IndentReturnType();
+    if (returnTypeIn)
+        column = Clamp(column + unit_);
+    if (returnType && was == (returnTypeIn ? level : Clamp(level + unit_)))
+        ++counts.returnTypesElsewhere;
+    if (values_.keepContinued) {
+        // Where the declaration's level stood, for the lines that go on
+        // from it: as far left of the line as that is placed left of it.
+        lineWas_ = was - (column - level);
+        // A line keeps its place only where the output can hold it: one
+        // moved back to the deepest column would not keep it again.
+        const bool holds = was <= maxColumn_;
+        // Old-style parameter declarations stay where the first of them
+        // stands, near its function's head (bash has them 5 columns in,
+        // screen at column 0), until the function's brace.
+        const bool oldStyleFirst = s.topLevel && s.inStatement && s.parens == 0 && was <= 8 && !start.empty &&
+                                   start.t0 != Tok::LBrace && OldStyleHeadBefore();
+        const bool oldStyleNext = oldStyleColumn_ >= 0 && s.topLevel && !s.inStatement && was == oldStyleColumn_ &&
+                                  !start.empty && start.t0 != Tok::LBrace && start.t0 != Tok::RBrace;
+        if (oldStyleFirst || oldStyleNext)
+            oldStyleColumn_ = was;
+        else if (!start.empty)
+            oldStyleColumn_ = -1;
+        // A table's rows at file level may stand at its brace's column, at
+        // column 0 most often, as generated tables have them: from its first
+        // row on, while they all do. A row's own continued lines may stand
+        // elsewhere ("EXCMD(a,\n\tb),", vim's) and end nothing.
+        const bool row = s.kind == ScopeKind::List && !start.empty && start.t0 != Tok::RBrace;
+        const bool flushRow = row && indentedSoFar_ && s.flushColumn >= 0 && was == s.flushColumn;
+        if (row && !flushRow && !s.inStatement)
+            s.flushColumn = -1;
+        // A table's first row of numbers may stand a little right of its
+        // level, its first number padded on the left, or its sign a column
+        // left of it; the rows after it go with it while their numbers end
+        // where its did.
+        int numberEnd = -1;
+        const int rowColumn = row && (start.t0 == Tok::Number || start.t0 == Tok::Binary)
+                                  ? NumberRowColumn(s, start, rest, batch, got, was, column, &numberEnd)
+                                  : -1;
+        // A comment alone on its line under one that ended the line before
+        // goes on with that one, moved as far as it was.
+        const bool goesOnComment = start.empty && was == before.was && before.now > column && rest.size() >= 2 &&
+                                   rest[0] == '/' && (rest[1] == '/' || rest[1] == '*');
+        // Rows that another file includes (see Column) have no level of
+        // their own: the first stays where it stands (nettle's keymap.h
+        // has them all one column in).
+        const bool includedRows = !s.inStatement && start.t0 == Tok::Number && scopes_.size() == 1;
+        if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow || includedRows)) {
+            column = was;
+        } else if (holds && rowColumn >= 0) {
+            column = rowColumn;
+        } else if (holds && column < was && goesOnComment) {
+            column = Clamp(before.now);
+        } else if (holds && column > was && s.kind == ScopeKind::List && start.t0 == Tok::Comma && got > 1 &&
+                   Columns(rest.substr(0, batch[1].offset), was) == column) {
+            // "{ a\n, b": the comma left of the items, so that what follows
+            // it lines up with them (lame's lists, lighttpd's ",{").
+            column = was;
+        } else if (column != was && s.inStatement) {
+            const int kept = KeptContinuation(s, start, was);
+            if (kept >= 0)
+                column = kept;
+        } else if (holds && column != was && start.empty &&
+                   (CommentedOutCode(rest, was, column) || CommentHeadsALabel(s, rest, was))) {
+            column = was;
+        } else if (holds && column < was && (ListItemLinedUp(s, start, was) || GotoLabelKept(s, start, was))) {
+            column = was;
+        } else if (holds && column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
+                   !s.justIntroduced && s.parens == 0 && !s.topLevel && was == s.closeColumn) {
+            column = was;  // such a block's brace may stand where its function's does
+        } else if (holds && start.t0 == Tok::If && ElseBodyToCome(s) && was == s.startWas) {
+            column = s.startColumn;  // "}else\nif (b) {": the chain goes on where the else went
+            elseChain_ = true;
+        } else if (holds && column > was && afterEndif_ && ElseBodyToCome(s)) {
+            // "else\n#endif\nswitch (c) {": without the conditional's
+            // code there is no else, and much code puts the statement
+            // after it where the else stands rather than in as its body.
+            // A comment between stays where the else is, and the line
+            // after it tells which the code means.
+            const Scope before = s;
+            EndStatement(s);
+            const bool statementAfter = Clamp(Column(start)) == was;
+            if (statementAfter)
+                column = was;
+            if (!statementAfter || start.empty)
+                s = before;
+            endifHeld_ = start.empty;
+        }
+        if (row) {
+            s.rowsBegun = true;
+            numberRow_ = NumberRow{numberEnd, column - was, scopes_.size()};
+        } else if (!start.empty) {
+            numberRow_.end = -1;
+        }
+    }
+    // A block after a goto label on its line goes with the label, which
+    // kept lines leave where it stands (llhttp's a level out, dash's at
+    // column 0); where labels all go to column 0, it stands where a block
+    // on a line of its own would, which a second run finds the same.
+    if (!values_.keepContinued && GotoLabel(s, start) && got > 2 && batch[2].id == Tok::LBrace) {
+        LineStart brace;
+        brace.empty = false;
+        brace.t0 = Tok::LBrace;
+        labelledBlock_ = Clamp(Column(brace));
+    }
+    // The declaration after a template header alone on its line goes on
+    // a level in from the header (see Column).
+    if (s.inStatement && s.templateHeaderClosed && !start.empty && IndentTemplateDeclarations())
+        s.templateShift += unit_;
+    // A word on the line after a function's head at file level may begin
+    // an old-style parameter declaration, whose column is a convention of
+    // its own: no evidence of how far continued lines go in.
+    const bool mayDeclareParameters = !values_.keepContinued && s.topLevel && s.inStatement && s.parens == 0 &&
+                                      s.previous == Tok::RParen && !start.empty && IsWord(start.t0);
+    Indent(column, original, !mayDeclareParameters, was);
+    indentedSoFar_ = indentedSoFar_ || (was > 0 && column == was);
+    // A comment alone on its line is passed over: the next line lines up
+    // with the code before it.
+    if (values_.keepContinued && !start.empty)
+        RememberLine(rest, column, batch, got, BeginsAnItem(s));
+    bool first = true;
+    StartCounting(column);
+    if (macroBlock == MacroBlock::Begins)
+        OpenMacroBlock(column, was);
+    else if (macroBlock == MacroBlock::Ends)
+        scopes_.pop_back();
+    while (got > 0) {
+        if (macroBlock == MacroBlock::No)
+            FeedBatch(batch, got, rest, returnTypeIn ? level : column, &first);
+        got = lexer.Next(batch, kBatch);
+    }
+    elseChain_ = false;
+    labelledBlock_ = -1;
+    LineBreak(lexer, first);
+    const size_t comment = lexer.TrailingComment();
+    if (comment != std::string_view::npos)
+        NoteTrailingComment(rest, comment, was, column);
+    return column;
+}
+
+} // namespace windent

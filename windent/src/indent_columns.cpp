@@ -1,0 +1,324 @@
+// The column a line goes to, from the nesting it begins in and its first
+// tokens, and the columns that its text reaches.
+#include "indent_state.h"
+
+namespace windent {
+
+namespace {
+
+// Whether a declaration's line that ends with `last` may end its type.
+bool EndsType(Tok last)
+{
+    switch (last) {
+    case Tok::Word: case Tok::Star: case Tok::Amp: case Tok::Greater: case Tok::Shift: case Tok::Int:
+    case Tok::Char: case Tok::Void: case Tok::Long: case Tok::Short: case Tok::Unsigned: case Tok::Signed:
+    case Tok::Float: case Tok::Double: case Tok::Bool: case Tok::Const: case Tok::Auto:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int Reindenter::State::Columns(std::string_view text, int from) const
+{
+    int columns = from;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    // Eight bytes at a time while they are ASCII without a tab: a column each.
+    const uint64_t kHigh = 0x8080808080808080u;
+    const uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
+    const uint64_t kTabs = 0x0909090909090909u;
+    // Past any column a line can be put at, counting on only risks overflow.
+    const int kEnough = 1 << 30;
+    while (end - p >= 8 && columns < kEnough) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t x = word ^ kTabs;  // a zero byte where a tab was
+        const uint64_t nonzero = ((x & kLow) + kLow) | x;
+        if ((word & kHigh) != 0 || (nonzero & kHigh) != kHigh)
+            break;
+        columns += 8;
+        p += 8;
+    }
+    for (; p < end && columns < kEnough; ++p) {
+        const char c = *p;
+        if (c == '\t')
+            columns = (columns / tabWidth_ + 1) * tabWidth_;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)  // not inside a UTF-8 character
+            ++columns;
+    }
+    // Exactly the limit once past it, so that blanks counted in parts
+    // come to what they would counted at once.
+    return std::min(columns, kEnough);
+}
+
+inline int Reindenter::State::ElseColumn(const Scope &s) const
+{
+    for (int i = std::min(s.completedCount, kBodySlots); i-- > 0;)
+        if (s.completed[i].isIf)
+            return Clamp(s.base + i * unit_);
+    return StatementColumn(s);
+}
+
+// A declaration continued at file level with the function's name, as in
+// "static int\nname(void)", stays at its level.
+inline bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start) const
+{
+    // A member function's name too, in a class (libstdc++), on the line
+    // after its type: not a data member's, nor a declarator after a comma.
+    if ((!s.topLevel || s.kind != ScopeKind::Code) && s.kind != ScopeKind::Class)
+        return false;
+    if (s.kind == ScopeKind::Class &&
+        (!EndsType(s.previous) || !(start.t1 == Tok::LParen || start.t1 == Tok::Scope || start.t0 == Tok::Operator ||
+                                    start.t0 == Tok::Tilde)))
+        return false;
+    // Nor after an array's declarator, which ends no return type: what
+    // follows it goes on with it ("char e_msg[]\n\tINIT(= \"x\");", vim's).
+    // An attribute's brackets do ("[[nodiscard]]\npath absolute(...)").
+    // An attribute's parentheses do not, where the name and its own
+    // parameters follow ("static void LIBXML_ATTR_FORMAT(4,0)\nf(int a)"),
+    // though another attribute may ("__nonnull ((1))", "__wur (x)").
+    const bool afterAttribute = s.attributeParens &&
+                                (s.previous == Tok::RParen || s.previous == Tok::Star || s.previous == Tok::Amp) &&
+                                start.t0 == Tok::Word && start.t1 == Tok::LParen && start.t2 != Tok::LParen &&
+                                start.t2 != Tok::Literal;
+    if (s.bodyCount > 0 || s.sawAssign || (s.sawTopParen && !afterAttribute) ||
+        (s.previous == Tok::RBracket && s.first != Tok::LBracket))
+        return false;
+    switch (start.t0) {
+    case Tok::Word: case Tok::Operator: case Tok::Star: case Tok::Amp: case Tok::Tilde: case Tok::Scope:
+        return FunctionNameFlat();
+    // After a line of specifiers alone ("static\nvoid *f(void)"), the
+    // return type goes on at the declaration's level too.
+    case Tok::Void: case Tok::Int: case Tok::Char: case Tok::Long: case Tok::Short: case Tok::Unsigned:
+    case Tok::Signed: case Tok::Float: case Tok::Double: case Tok::Bool: case Tok::Const:
+        return (s.previous == Tok::Static || s.previous == Tok::Inline || s.previous == Tok::Extern ||
+                s.previous == Tok::Constexpr) &&
+               FunctionNameFlat();
+    default:
+        return false;
+    }
+}
+
+// How a long call or condition is lined up is more often its author's
+// choice than any rule's: a continued line that already sits deeper than
+// its statement's first line, and not past the end of the line before it,
+// stays where it is. What a rule puts at its statement's level (a closing
+// parenthesis, a function's name) is not a continued line.
+// A statement moved as a whole (code pasted at another depth) takes its
+// continued lines along: a line that does not line up where it is may
+// where its statement's first line moved it.
+int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, int was) const
+{
+    if (!s.inStatement || overflow_ > 0 || start.t0 == Tok::RBrace || (start.t0 == Tok::LBrace && s.parens == 0))
+        return -1;
+    if (s.parens - start.closers <= 0 &&
+        (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start)))
+        return -1;
+    // A file-level initialiser's text may go on at the declaration's
+    // level, a translation macro's too ("N_(\"...\""), and so may the ";"
+    // that ends it.
+    if (was == s.startColumn && s.topLevel && s.sawAssign && s.parens == 0 &&
+        (start.t0 == Tok::Literal || start.t0 == Tok::Semicolon ||
+         (start.t0 == Tok::Word && start.t1 == Tok::LParen && start.t2 == Tok::Literal)))
+        return was;
+    // So may the next declarator of a list of them with their values
+    // ("static const float\na = 1.0,\nb = 2.0;", as fdlibm has them).
+    if (was == s.startColumn && s.topLevel && s.sawAssign && s.parens == 0 && s.previous == Tok::Comma &&
+        start.t0 == Tok::Word && start.t1 == Tok::Assign)
+        return was;
+    // Text that goes on at column 0 inside a function, a usage message's
+    // say, reads there as it prints: from the line after the statement's
+    // first, which stands further in and stays so (in a text that stands
+    // at column 0 throughout, nothing was placed by hand).
+    if (was == 0 && start.t0 == Tok::Literal && (s.parens > 0 || s.sawAssign) && s.startWas > 0 &&
+        s.startColumn > 0 && (previousColumn_ == 0 || previousColumn_ == s.startColumn))
+        return was;
+    if (was > s.startColumn && was <= std::min(previousEnd_, maxColumn_) && LinedUp(s, was))
+        return was;
+    const int moved = was + s.startColumn - s.startWas;
+    if (moved != was && moved > s.startColumn && moved <= std::min(previousEnd_, maxColumn_) && LinedUp(s, moved))
+        return moved;
+    return -1;
+}
+
+// A table's item continued on a line of its own, lined up by hand with
+// what follows a parenthesis or a brace on the line before
+// ("{ name(\"a\"), offset,\n         handler }"), or with the line before
+// when that one was. Rows of numbers that happen to line up with the row
+// before do not count.
+bool Reindenter::State::ListItemLinedUp(const Scope &s, const LineStart &start, int was) const
+{
+    return BeginsAnItem(s) && overflow_ == 0 && !start.empty && start.t0 != Tok::LBrace &&
+           start.t0 != Tok::RBrace && was <= previousEnd_ && UnderTheLineBefore(was, true);
+}
+
+bool Reindenter::State::GotoLabel(const Scope &s, const LineStart &start)
+{
+    return !start.empty && !s.inStatement && start.t1 == Tok::Colon && IsWord(start.t0) && !IsKeyword(start.t0) &&
+           (s.kind == ScopeKind::Code || s.kind == ScopeKind::Switch);
+}
+
+// Projects put goto labels at column 0, one column in, at their
+// statements' level or half or a whole level out of it: a label already
+// at one of those stays.
+bool Reindenter::State::GotoLabelKept(const Scope &s, const LineStart &start, int was) const
+{
+    if (!GotoLabel(s, start))
+        return false;
+    const int level = StatementColumn(s);
+    return was == 1 || was == level || was == level - unit_ || (unit_ >= 2 && was == level - unit_ / 2);
+}
+
+// Code commented out is often kept lined up with the code around it, its
+// comment opener standing out to the left: such a line stays as it is.
+// Not a documentation comment ("/** Formats", "/// Formats"), whose text
+// may line up by chance: "/** " is as wide as a level of four.
+bool Reindenter::State::CommentedOutCode(std::string_view rest, int was, int column) const
+{
+    if (was >= column || rest.size() < 3 || rest[0] != '/' || (rest[1] != '*' && rest[1] != '/') ||
+        rest[2] == rest[1])
+        return false;
+    size_t text = 2;
+    while (text < rest.size() && (rest[text] == ' ' || rest[text] == '\t'))
+        ++text;
+    return text < rest.size() && Columns(rest.substr(0, text), was) == column && KeepContinued();
+}
+
+// A comment at the column of case labels, between statements, heads the
+// next case: "// Errors:" before a group of cases.
+bool Reindenter::State::CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const
+{
+    return s.kind == ScopeKind::Switch && !s.inStatement && overflow_ == 0 &&
+           was == s.labelColumn && rest.size() >= 2 && rest[0] == '/' && (rest[1] == '*' || rest[1] == '/') &&
+           KeepContinued();
+}
+
+// Whether a column lines up with something: one or two levels or
+// continuations from the statement's start, an open parenthesis (or a
+// continuation from it after an operator), a continuation from the name
+// a call's parenthesis follows, or a token of the line before. A line
+// given a stray indentation seldom does, and is put where the settings say.
+inline bool Reindenter::State::LinedUp(const Scope &s, int was) const
+{
+    const int from = s.startColumn;
+    for (int k = 1; k <= 2; ++k)
+        if (was == from + k * unit_ || was == from + k * Continuation())
+            return true;
+    // An expression broken after an operator goes on a continuation in.
+    const Tok p = s.previous;
+    const bool afterOperator = p == Tok::Binary || p == Tok::Assign || p == Tok::Question || p == Tok::Colon ||
+                               p == Tok::Shift || p == Tok::Less || p == Tok::Greater || p == Tok::Amp ||
+                               p == Tok::Star || p == Tok::Not;
+    for (int open = 1; open <= std::min(s.parens, kParenSlots); ++open) {
+        const int column = ParenSlotColumn(s, open - 1);
+        if (was == column || (afterOperator && was == column + Continuation()) ||
+            (s.calleeColumn[open - 1] >= 0 && was == s.calleeColumn[open - 1] + Continuation()))
+            return true;
+    }
+    return UnderTheLineBefore(was);
+}
+
+namespace {
+
+// Inside a qualified name or a member access.
+bool Qualifies(Tok t) { return t == Tok::Scope || t == Tok::Dot || t == Tok::Arrow; }
+
+} // namespace
+
+bool Reindenter::State::UnderTheLineBefore(int was, bool items) const
+{
+    if (was < previousColumn_)
+        return false;
+    const char *const previousText = PreviousText();
+    int column = previousColumn_;
+    size_t at = 0;
+    for (size_t i = 0; i < previousTokens_; ++i) {
+        // No line lines up with the middle of a qualified name or a
+        // member access ("A::B", "a.b").
+        const Tok t = previousIds_[i];
+        if (Qualifies(t) || (i > 0 && Qualifies(previousIds_[i - 1])))
+            continue;
+        if (items && !(i > 0 ? previousIds_[i - 1] == Tok::LParen || previousIds_[i - 1] == Tok::LBrace
+                             : previousItem_))
+            continue;
+        column = Columns(std::string_view(previousText + at, previousOffsets_[i] - at), column);
+        at = previousOffsets_[i];
+        if (column == was)
+            return true;
+    }
+    return false;
+}
+
+// The column of a line from the state before it and its first tokens.
+int Reindenter::State::Column(const LineStart &start) const
+{
+    const Scope &s = scopes_.back();
+    if (start.empty)
+        return s.inStatement && s.parens > 0 ? ParenColumn(s, s.parens) : StatementColumn(s);
+    const Tok t0 = start.t0;
+    if (t0 == Tok::RBrace && overflow_ > 0)
+        return StatementColumn(s);
+    // A line of closing braces alone stands where the last one's block
+    // closes: exiv2's "}}" after two namespaces, lz4's "}   }   }".
+    if (t0 == Tok::RBrace && start.braces > 1 && scopes_.size() > static_cast<size_t>(start.braces))
+        return scopes_[scopes_.size() - start.braces].closeColumn;
+    if (t0 == Tok::RBrace && scopes_.size() > 1)
+        return s.closeColumn;
+    if (t0 == Tok::LBrace && s.parens == 0) {
+        if (s.afterCaseLabel)  // a case's block
+            return s.labelColumn + (GnuBraces() || IndentCaseBlocks() ? unit_ : 0);
+        if (s.justIntroduced && s.bodyCount > 0)
+            return StatementColumn(s) - unit_ + (GnuBraces() ? unit_ : 0);
+        // A macro that opens a block ("TRY_CATCH\n{"), as a statement's
+        // head does: GNU code moves its brace in.
+        if (start.afterMacro)
+            return StatementColumn(s) + (GnuBraces() ? unit_ : 0);
+        // Some GNU code also moves in the braces of a structure or an
+        // initialiser at file level, though never a function's.
+        const bool gnuData = s.topLevel && s.inStatement && !s.sawTopParen &&
+                             (s.sawClassKey || s.sawEnum || s.sawAssign) && GnuDataBraces(s.sawAssign);
+        return StatementColumn(s) + (gnuData ? unit_ : 0);
+    }
+    if (s.inStatement) {
+        const int open = std::max(0, s.parens - start.closers);
+        if (open > 0)
+            return ParenColumn(s, open);
+        if (s.templateHeaderClosed && start.closers == 0)
+            return StatementColumn(s) + (IndentTemplateDeclarations() ? unit_ : 0);
+        // A list's item after a comma that begins its line ("    , RS_MOPEN"
+        // in vim's enums) stands where the items do.
+        if (s.kind == ScopeKind::List && start.t0 == Tok::Comma && start.closers == 0)
+            return StatementColumn(s);
+        if (start.closers > 0 || FlatContinuation(s, start))
+            return StatementColumn(s);
+        // No statement begins with a number: such text is a table's rows
+        // that another file includes inside its braces (musl's locale
+        // tables). Its rows go on under its first, or stay where kept.
+        if (s.topLevel && s.kind == ScopeKind::Code && s.first == Tok::Number)
+            return s.startColumn;
+        // "    : a(x)\n    , b(y)": a comma that begins the line goes under
+        // the colon, so that the names line up.
+        if (s.initColumn >= 0 && start.t0 == Tok::Comma && s.colonColumn >= 0)
+            return s.colonColumn;
+        if (s.initColumn >= 0 && start.t0 != Tok::Colon)
+            return s.initColumn;
+        return StatementColumn(s) + Continuation();
+    }
+    if (t0 == Tok::Else)
+        return ElseColumn(s);
+    const bool label = !start.empty && start.t1 == Tok::Colon && IsWord(t0);
+    if (GotoLabel(s, start))
+        return 0;
+    if (s.kind == ScopeKind::Switch && (t0 == Tok::Case || t0 == Tok::Default))
+        return s.labelColumn;
+    // A class's access specifiers are placed from its brace when one comes,
+    // so that a class without one reads no setting for them.
+    if (s.kind == ScopeKind::Class && label)
+        return Clamp(s.closeColumn + AccessOffset());
+    return StatementColumn(s);
+}
+
+} // namespace windent
