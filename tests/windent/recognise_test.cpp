@@ -63,6 +63,10 @@ const Case kCases[] = {
     {"BitFields", "struct s {\n\tunsigned a:1,\n\t\tb:7;\n};\n", true},
     {"Latin1Comment", "/* caf\xE9 */\nint x;\n", true},
     {"EmptyStringsSideBySide", "struct arg a[] = {\n{\"key\",0,NULL},\n{\"empty\",-1,\"\"\"\"},\n{0}\n};\n", true},
+    {"PrototypesWithAParameterALine",
+     "extern void check(\n\tgit_repository *repo,\n\tconst char *name);\n\nextern int count(\n\tgit_repository *repo,\n"
+     "\tconst char *pattern);\n",
+     true},
     // Other languages and text.
     {"PythonFunction", "def f(x):\n    if x:\n        return 1\n    return 0\n", false},
     {"PythonModule", "#!/usr/bin/env python3\n\"\"\"Docstring.\"\"\"\nimport os\nx = os.getcwd()\n", false},
@@ -75,6 +79,8 @@ const Case kCases[] = {
     {"CSharpVerbatimString", "using System;\nclass P {\n  static void Main() { var s = @\"C:\\x\"; }\n}\n", false},
     {"ObjectiveC", "@interface Foo : NSObject\n- (void)bar;\n@end\n", false},
     {"JavaScriptTemplate", "const f = (x) => {\n  return `a ${x}`;\n};\n", false},
+    {"JavaScriptArrowFunctions", "const add = (a, b) => {\n  return a + b;\n};\nconst twice = (x) => add(x, x);\n", false},
+    {"PerlModule", "package Net::Thing;\nuse strict;\nuse warnings;\nsub new {\n\treturn bless {}, shift;\n}\n1;\n", false},
     {"JavaTextBlock", "class X {\n  String s = \"\"\"\n    text\n    \"\"\";\n}\n", false},
     {"OneBareWord", "hello\n", false},
     {"Assignment", "x = 1\n", false},
@@ -222,6 +228,9 @@ TEST(RecognitionOnTheMachine, RefusesEveryFileOfAnotherKind)
                     HasName(p, {"copyright", "NEWS", "AUTHORS", "THANKS", "TODO"});
          })},
         {"shell script", ShellScripts()},
+        {"Perl", FilesUnder({"/usr/share/perl", "/usr/share/perl5"}, [](const fs::path &p) {
+             return p.extension() == ".pm" || p.extension() == ".pl";
+         })},
         {"program", FilesUnder({"/usr/bin"}, [](const fs::path &p) { return Head(p).rfind("\x7f" "ELF", 0) == 0; })},
     };
     for (const Kind &kind : kinds) {

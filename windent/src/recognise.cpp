@@ -92,6 +92,20 @@ bool IsShellLine(const std::string &code)
            IsIdentifierChar(code.back());
 }
 
+// Perl's "use strict;", "package Net::FTP;" and "sub name {": in C such a
+// line would declare a variable of a type named "use" or "package", or be
+// a block after two words.
+bool IsPerlLine(const std::string &code)
+{
+    const std::string first = FirstWord(code);
+    if (!OneOf(first, {"use", "package", "sub"}) || first.size() == code.size() || code[first.size()] != ' ')
+        return false;
+    const std::vector<std::string> words = Words(code);
+    if (OneOf(first, {"use", "package"}))
+        return words.size() >= 2 && code.back() == ';';
+    return first == "sub" && words.size() == 2 && (code.back() == '{' || code.back() == '}');
+}
+
 // C words that may stand side by side in a declaration.
 bool IsCKeyword(const std::string &word)
 {
@@ -160,6 +174,8 @@ const char *ForeignToken(const std::string &code)
         return "':=', as Makefiles assign";
     if (code.find("===") != std::string::npos)
         return "'==='";
+    if (code.find("=>") != std::string::npos)
+        return "'=>', as Perl's lists and JavaScript's functions have it";
     if (code.find_first_not_of("-") == std::string::npos || code.find_first_not_of("=") == std::string::npos ||
         code.find_first_not_of("*") == std::string::npos)
         return "a line of only '-', '=' or '*', as documents draw rules";
@@ -312,6 +328,10 @@ Verdict Judge(const SampleLine &line, std::string *why)
         *why = token;
         return Verdict::Foreign;
     }
+    if (IsPerlLine(code)) {
+        *why = "a 'use', 'package' or 'sub' line, as Perl writes them";
+        return Verdict::Foreign;
+    }
     const char last = code.back();
     if (last == ';' || last == '{' || last == '}')
         return Verdict::CShaped;
@@ -405,7 +425,12 @@ Recognition RecogniseCFamily(std::string_view text)
     // trailing commas Python's calls and imports have as much as C's; the
     // depth starts again after a line that ends a statement or opens a block,
     // so that the two branches of an "#if" cannot leave it wrong for good.
+    // Such a line that closes them all and ends a statement with ';'
+    // ("\tconst char *name);", the last of a declaration with a parameter
+    // a line) still tells C from a text that has nothing of another
+    // language.
     int depth = 0;
+    std::size_t closingLines = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // None of these appears in C outside comments and literals, and each is everywhere in
         // its own language (Python's docstrings; Markdown's code spans and JavaScript's
@@ -416,11 +441,14 @@ Recognition RecogniseCFamily(std::string_view text)
                                     code.find("$\"") != std::string::npos;
         const std::size_t weight = lines[i].tripleQuote ? lines.size() * 2 : foreignLiteral ? 10 : 1;
         Verdict verdict = Judge(lines[i], &why);
-        if (verdict == Verdict::CShaped && depth > 0)
+        const bool insideParentheses = verdict == Verdict::CShaped && depth > 0;
+        if (insideParentheses)
             verdict = Verdict::Neutral;
         if (!lines[i].directive) {
             for (char c : lines[i].code)
                 depth += c == '(' || c == '[' ? 1 : c == ')' || c == ']' ? -1 : 0;
+            if (insideParentheses && depth <= 0 && lines[i].code.back() == ';')
+                ++closingLines;
             const char last = lines[i].code.back();
             if (depth < 0 || last == ';' || last == '{' || last == '}')
                 depth = 0;
@@ -443,7 +471,8 @@ Recognition RecogniseCFamily(std::string_view text)
     }
     // C code has a few lines of odd shape (macro calls, text under "#if 0");
     // other languages and prose have few of C's.
-    if (lines.empty() || (cShaped > 0 && cShaped >= 2 * foreign) || (partialLine && foreign == 0))
+    if (lines.empty() || (cShaped > 0 && cShaped >= 2 * foreign) ||
+        (foreign == 0 && (partialLine || closingLines > 0)))
         return result;
     result.accepted = false;
     if (cShaped == 0)
