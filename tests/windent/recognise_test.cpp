@@ -81,6 +81,13 @@ const Case kCases[] = {
     {"JavaScriptTemplate", "const f = (x) => {\n  return `a ${x}`;\n};\n", false},
     {"JavaScriptArrowFunctions", "const add = (a, b) => {\n  return a + b;\n};\nconst twice = (x) => add(x, x);\n", false},
     {"PerlModule", "package Net::Thing;\nuse strict;\nuse warnings;\nsub new {\n\treturn bless {}, shift;\n}\n1;\n", false},
+    {"UnifiedDiffOfC",
+     "--- a/f.c\n+++ b/f.c\n@@ -1,5 +1,5 @@\n int f(void)\n {\n-\treturn 0;\n+\treturn 1;\n }\n int x;\n int y;\n int z;\n",
+     false},
+    {"WebPageQuotingC",
+     "<!DOCTYPE html>\n<html><head><title>f</title></head>\n<body>\n<pre>\nint f(void)\n{\n    return 0;\n}\nint x;\n"
+     "int y;\n</pre>\n</body></html>\n",
+     false},
     {"JavaTextBlock", "class X {\n  String s = \"\"\"\n    text\n    \"\"\";\n}\n", false},
     {"OneBareWord", "hello\n", false},
     {"Assignment", "x = 1\n", false},
@@ -228,6 +235,9 @@ TEST(RecognitionOnTheMachine, RefusesEveryFileOfAnotherKind)
                     HasName(p, {"copyright", "NEWS", "AUTHORS", "THANKS", "TODO"});
          })},
         {"shell script", ShellScripts()},
+        {"web page", FilesUnder({"/usr/share/doc"}, [](const fs::path &p) {
+             return p.extension() == ".html" || p.extension() == ".htm";
+         })},
         {"Perl", FilesUnder({"/usr/share/perl", "/usr/share/perl5"}, [](const fs::path &p) {
              return p.extension() == ".pm" || p.extension() == ".pl";
          })},

@@ -1,6 +1,7 @@
 #include "recognise.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "sample_lines.h"
@@ -90,6 +91,56 @@ bool IsShellLine(const std::string &code)
     const std::vector<std::string> words = Words(code);
     return code.find(';') != std::string::npos && !words.empty() && OneOf(words.back(), {"then", "do"}) &&
            IsIdentifierChar(code.back());
+}
+
+// A unified diff's hunk header, "@@ -12,7 +12,8 @@": the text is a patch,
+// whose lines a re-indent would break.
+bool IsHunkHeader(const std::string &code)
+{
+    if (code.empty() || code[0] != '@')
+        return false;
+    std::size_t at = 0;
+    const auto literal = [&](const char *s) {
+        const std::size_t n = std::char_traits<char>::length(s);
+        if (code.compare(at, n, s) != 0)
+            return false;
+        at += n;
+        return true;
+    };
+    const auto range = [&]() {
+        const std::size_t from = at;
+        while (at < code.size() && IsDigit(code[at]))
+            ++at;
+        if (at == from)
+            return false;
+        if (at < code.size() && code[at] == ',') {
+            const std::size_t count = ++at;
+            while (at < code.size() && IsDigit(code[at]))
+                ++at;
+            return at > count;
+        }
+        return true;
+    };
+    return literal("@@ -") && range() && literal(" +") && range() && literal(" @@");
+}
+
+// What begins a markup document: "<!DOCTYPE html>", "<?xml", "<html>".
+bool IsMarkupStart(const std::string &code)
+{
+    if (code.empty() || code[0] != '<')
+        return false;
+    std::string head = code.substr(0, 9);
+    for (char &c : head)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return head == "<!doctype" || head.compare(0, 5, "<?xml") == 0 ||
+           (head.compare(0, 5, "<html") == 0 && (head.size() == 5 || head[5] == '>' || head[5] == ' '));
+}
+
+// A closing tag at the start of a line, "</div>": C has no '<' before '/'.
+bool IsClosingTag(const std::string &code)
+{
+    return code.size() > 2 && code[0] == '<' && code[1] == '/' &&
+           ((code[2] >= 'a' && code[2] <= 'z') || (code[2] >= 'A' && code[2] <= 'Z'));
 }
 
 // Perl's "use strict;", "package Net::FTP;" and "sub name {": in C such a
@@ -308,6 +359,14 @@ Verdict Judge(const SampleLine &line, std::string *why)
         *why = "a triple-quoted string, as Python writes them";
         return Verdict::Foreign;
     }
+    if (IsHunkHeader(code)) {
+        *why = "a diff's '@@' line";
+        return Verdict::Foreign;
+    }
+    if (IsMarkupStart(code) || IsClosingTag(code)) {
+        *why = "a markup tag";
+        return Verdict::Foreign;
+    }
     if (line.quotedWord) {
         *why = "a string in single quotes, as Python and shells write them";
         return Verdict::Foreign;
@@ -435,11 +494,13 @@ Recognition RecogniseCFamily(std::string_view text)
         // None of these appears in C outside comments and literals, and each is everywhere in
         // its own language (Python's docstrings; Markdown's code spans and JavaScript's
         // templates; C#'s verbatim and interpolated strings, which C's lexer would misread); a
-        // docstring settles it even above a long table of data.
+        // docstring, a diff's hunk or a markup document's start settles it even above a long
+        // table of data, or the C code that a patch or a page quotes.
         const std::string &code = lines[i].code;
         const bool foreignLiteral = lines[i].backtick || code.find("@\"") != std::string::npos ||
                                     code.find("$\"") != std::string::npos;
-        const std::size_t weight = lines[i].tripleQuote ? lines.size() * 2 : foreignLiteral ? 10 : 1;
+        const bool settles = lines[i].tripleQuote || IsHunkHeader(code) || IsMarkupStart(code);
+        const std::size_t weight = settles ? lines.size() * 2 : foreignLiteral ? 10 : 1;
         Verdict verdict = Judge(lines[i], &why);
         const bool insideParentheses = verdict == Verdict::CShaped && depth > 0;
         if (insideParentheses)
