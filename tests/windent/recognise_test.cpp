@@ -88,6 +88,14 @@ const Case kCases[] = {
      "<!DOCTYPE html>\n<html><head><title>f</title></head>\n<body>\n<pre>\nint f(void)\n{\n    return 0;\n}\nint x;\n"
      "int y;\n</pre>\n</body></html>\n",
      false},
+    {"TclTests",
+     "do_test select-1.1 {\n  execsql {\n    CREATE TABLE t1(a);\n    SELECT count(*) FROM t1;\n  }\n} {0}\n"
+     "do_test select-1.2 {\n  execsql {\n    DROP TABLE t1;\n  }\n} {}\n",
+     false},
+    {"LuaModule",
+     "local M = {}\nfunction M.size(t)\n  local n = 0\n  for _ in pairs(t) do n = n + 1 end\n  return n;\nend\n"
+     "return M;\n",
+     false},
     {"JavaTextBlock", "class X {\n  String s = \"\"\"\n    text\n    \"\"\";\n}\n", false},
     {"OneBareWord", "hello\n", false},
     {"Assignment", "x = 1\n", false},

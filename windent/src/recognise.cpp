@@ -169,6 +169,49 @@ bool IsCKeyword(const std::string &word)
                         "override", "final", "public", "private", "protected", "decltype", "sizeof"});
 }
 
+// A command of the scripting languages that share C's braces: Tcl's
+// conditions and loops in braces ("if {$x} {", "} elseif {"), its "proc"
+// and "foreach" before a name; Lua's and Ruby's "end" and "local x = 1";
+// m4's "dnl". C's conditions are in parentheses, and its macros named
+// "foreach" take their arguments in them.
+bool IsScriptLine(const std::string &code)
+{
+    std::size_t at = code.find_first_not_of("} ");
+    if (at == std::string::npos)
+        return false;
+    // A Tcl script's expected result after it, "} {1 2}": C has no block
+    // without a statement's ';' in it.
+    if (at > 0 && code[0] == '}' && code[at] == '{' && code.back() == '}' && code.find(';') == std::string::npos)
+        return true;
+    std::size_t end = at;
+    while (end < code.size() && IsIdentifierChar(code[end]))
+        ++end;
+    if (end == at)
+        return false;
+    const std::string first = code.substr(at, end - at);
+    const std::size_t next = code.find_first_not_of(' ', at + first.size());
+    const char after = next == std::string::npos ? '\0' : code[next];
+    if (OneOf(first, {"if", "elseif", "while", "for", "switch"}))
+        return after == '{';
+    if (at > 0)
+        return false;
+    if (OneOf(first, {"proc", "foreach"}))
+        return (IsIdentifierChar(after) || after == '{') && code.back() == '{';
+    // A Tcl command with a script in braces, "do_test name-1.2 {": C's
+    // words before a brace begin a structure, a namespace or a block
+    // after a keyword, or a function whose parameters come first.
+    if (code.size() > 2 && code.compare(code.size() - 2, 2, " {") == 0 &&
+        code.find_first_of("(=;:<,\"'") == std::string::npos) {
+        const std::vector<std::string> words = Words(code);
+        return words.size() >= 2 && std::none_of(words.begin(), words.end(), [](const std::string &word) {
+                   return IsCKeyword(word) || word == "export";
+               });
+    }
+    if (first == "local")
+        return IsIdentifierChar(after) && code.back() != ';';
+    return first == "dnl" || code == "end" || code == "end)" || code == "end,";
+}
+
 // Four plain words in a row, none of them C's: a sentence, never a declaration.
 bool HasProseRun(const std::string &code)
 {
@@ -389,6 +432,10 @@ Verdict Judge(const SampleLine &line, std::string *why)
     }
     if (IsPerlLine(code)) {
         *why = "a 'use', 'package' or 'sub' line, as Perl writes them";
+        return Verdict::Foreign;
+    }
+    if (IsScriptLine(code)) {
+        *why = "a command of Tcl, Lua or m4";
         return Verdict::Foreign;
     }
     const char last = code.back();
