@@ -2,7 +2,8 @@
 // leading blanks, re-indenting the output changes nothing, and the text
 // fed in pieces, its long lines read in pieces too, gives the same output
 // as fed whole, and lines placed before their start has come keep their
-// text. The style inferred from any input keeps the content too.
+// text. The style inferred from any input keeps the content too, and the
+// recogniser gives a verdict on any input, with a reason for a refusal.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "fuzz_check.h"
 #include "indenter.h"
 #include "inference.h"
+#include "recognise.h"
 #include "stripped_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -71,5 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const windent::Style inferred = windent::InferStyle(text, true, windent::Style(), 0);
     FUZZ_CHECK(StrippedLines(windent::Reindent(text, inferred)) == StrippedLines(text));
+
+    const windent::Recognition verdict = windent::RecogniseCFamily(text);
+    FUZZ_CHECK(verdict.accepted == verdict.reason.empty());
     return 0;
 }
