@@ -77,6 +77,8 @@ TEST_F(WindentProgram, FailsWithAMessageThatNamesTheFileAndTheReason)
         {{"--indent-width", "0", "in.c", "out.c"}, 2,
          "windent: --indent-width must be a number from 1 to 32, not '0'\n"},
         {{"--case-labels=deep", "in.c", "out.c"}, 2, "windent: --case-labels must be indented, flat or half, not 'deep'\n"},
+        {{"--comment-stars=many", "in.c", "out.c"}, 2,
+         "windent: --comment-stars must be a number from 0 to 8 or own, not 'many'\n"},
         {{"--tabs=yes", "in.c", "out.c"}, 2, "windent: option --tabs takes no value\n"},
         {{"--frob", "in.c", "out.c"}, 2, "windent: unknown option --frob\n"},
         {{"--like", "missing.c", "in.c", "out.c"}, 1, "windent: missing.c: cannot read: No such file or directory\n"},
@@ -271,6 +273,11 @@ TEST_F(WindentProgram, PrintsTheStyleAsAProfileThatGivesTheSameResult)
     EXPECT_NE(Windent({"--print-style", "-"}, "int x;\n").out.find("--case-labels=half\n"), std::string::npos);
     EXPECT_EQ(Windent({"-", "-"}, "void f() {\nswitch (a) {\ncase 1:\nbreak;\n}\n}\n").out,
               "void f() {\n    switch (a) {\n      case 1:\n        break;\n    }\n}\n");
+
+    // So do each comment's own stars, a word among numbers.
+    WriteFile(".windent", "--comment-stars=own\n");
+    EXPECT_NE(Windent({"--print-style", "-"}, "int x;\n").out.find("--comment-stars=own\n"), std::string::npos);
+    EXPECT_EQ(Windent({"-", "-"}, "  /*\n  * a\n    * b\n  */\nint x;\n").out, "/*\n* a\n* b\n*/\nint x;\n");
 }
 
 std::string FirstLines(const std::string &text, int count)

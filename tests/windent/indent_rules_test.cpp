@@ -261,6 +261,14 @@ const Fixture kFixtures[] = {
     {"CommentStarsGoUnderTheOpeningStar",
      "void f() {\n        /* a\n   * b\n\t\t  c\n          */ x();\n  int y; /* d\n* e */\n}\n",
      "void f() {\n    /* a\n     * b\n              c\n     */ x();\n    int y; /* d\n            * e */\n}\n"},
+    // Each comment's stars as its first star line has them: under the
+    // "/*" or a column right, when the comment moves too; one a comment's
+    // first line puts elsewhere goes a column right, and the rest follow.
+    {"CommentStarsAsEachCommentHasThem",
+     "void f() {\n    /*-***\n    *  a\n      *  b\n    ***/\n  /**\n   * c\n  * d\n   */\n    /*\n\t * e\n * f\n */\n}\n",
+     "void f() {\n    /*-***\n    *  a\n    *  b\n    ***/\n    /**\n     * c\n     * d\n     */\n    /*\n"
+     "     * e\n     * f\n     */\n}\n",
+     With(&windent::Style::commentStars, windent::kOwnCommentStars)},
     {"PreprocessorBranchesStartFromTheSameNesting",
      "void f() {\n#ifdef A\nif (a) {\n#elif B\nif (b) {\n#else\nif (c) {\n#endif\nx();\n}\n}\nint y;\n",
      "void f() {\n#ifdef A\n    if (a) {\n#elif B\n    if (b) {\n#else\n    if (c) {\n#endif\n        x();\n    }\n}\n"

@@ -174,6 +174,12 @@ const Case kCases[] = {
      "--indent-width=2\n--continuation=4\n--list-body=continuation\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
+    // zstd's: banners with their stars under the "/*", doc comments a
+    // column right of it.
+    {"CommentStarsAsEachCommentHasThem",
+     "/*-*****\n*  Constants\n********/\n/**\n * Size.\n * In bytes.\n */\nint f(void) {\n    return 1;\n}\n"
+     "/*-*****\n*  Helpers\n*  and more\n********/\n",
+     "--comment-stars=own\n"},
 };
 
 class Inference : public testing::TestWithParam<Case> {};

@@ -34,6 +34,7 @@ void Add(LineCounts &to, const LineCounts &delta)
     to.styledBlanks += delta.styledBlanks;
     to.starLines += delta.starLines;
     to.starsUnchanged += delta.starsUnchanged;
+    to.starsAtOwn += delta.starsAtOwn;
     to.returnTypesElsewhere += delta.returnTypesElsewhere;
     to.macroBlocksElsewhere += delta.macroBlocksElsewhere;
     to.caseBlocksElsewhere += delta.caseBlocksElsewhere;
@@ -51,6 +52,7 @@ LineCounts Since(const LineCounts &now, const LineCounts &then)
     delta.styledBlanks = now.styledBlanks - then.styledBlanks;
     delta.starLines = now.starLines - then.starLines;
     delta.starsUnchanged = now.starsUnchanged - then.starsUnchanged;
+    delta.starsAtOwn = now.starsAtOwn - then.starsAtOwn;
     delta.returnTypesElsewhere = now.returnTypesElsewhere - then.returnTypesElsewhere;
     delta.macroBlocksElsewhere = now.macroBlocksElsewhere - then.macroBlocksElsewhere;
     delta.caseBlocksElsewhere = now.caseBlocksElsewhere - then.caseBlocksElsewhere;
@@ -86,7 +88,8 @@ bool Reindenter::State::SameState(const State &a, const State &b)
            a.conditionalOverflow_ == b.conditionalOverflow_ &&
            std::memcmp(&a.lexer_, &b.lexer_, sizeof(LexerState)) == 0 && a.commentShift_ == b.commentShift_ &&
            a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.commentTextColumn_ == b.commentTextColumn_ &&
-           a.commentStarSeen_ == b.commentStarSeen_ && a.firstLine_ == b.firstLine_ &&
+           a.commentStarSeen_ == b.commentStarSeen_ && a.commentOwnStars_ == b.commentOwnStars_ &&
+           a.firstLine_ == b.firstLine_ &&
            a.afterConditional_ == b.afterConditional_ && a.afterEndif_ == b.afterEndif_ &&
            a.oldStyleColumn_ == b.oldStyleColumn_ && a.indentedSoFar_ == b.indentedSoFar_ &&
            a.afterLoneReturn_ == b.afterLoneReturn_ && a.carry_.Empty() && b.carry_.Empty() &&
@@ -301,6 +304,7 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
            (result.lines == plain.lines && result.unchanged == plain.unchanged &&
             result.styledBlanks == plain.styledBlanks &&
             result.starLines == plain.starLines && result.starsUnchanged == plain.starsUnchanged &&
+            result.starsAtOwn == plain.starsAtOwn &&
             result.returnTypesElsewhere == plain.returnTypesElsewhere &&
             result.macroBlocksElsewhere == plain.macroBlocksElsewhere &&
             result.caseBlocksElsewhere == plain.caseBlocksElsewhere &&

@@ -234,7 +234,9 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
             moved = commentText_;
         const bool starred =
             rest[0] == '*' && (rest.size() < 2 || rest[1] != '*' || (rest.size() > 2 && rest[2] == '/'));
-        const int starColumn = starred && commentColumn_ >= 0 ? commentColumn_ + CommentStars() : moved;
+        if (starred && commentOwnStars_ < 0 && opener >= 0)
+            commentOwnStars_ = was - opener == 0 ? 0 : 1;
+        const int starColumn = starred && commentColumn_ >= 0 ? commentColumn_ + StarOffset() : moved;
         // Right of where either would put it: where it goes decides the same.
         const bool star = starred && (commentTextColumn_ < 0 || (commentStarSeen_ && commentTextColumn_ > moved &&
                                                                  commentTextColumn_ > starColumn));
@@ -249,6 +251,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
             const int offset = was - commentColumn_;
             if (offset >= 0 && offset < LineCounts::kStarOffsets)
                 ++counts.starsAt[offset];
+            counts.starsAtOwn += offset == commentOwnStars_ ? 1 : 0;
         }
         PlaceUncounted(column, was);
         LineStart start;

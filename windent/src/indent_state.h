@@ -270,6 +270,12 @@ private:
     bool IndentCaseBlocks() const { return Read(kFieldCaseBlocks) && values_.indentCaseBlocks; }
     bool KeepPreprocessor() const { return Read(kFieldPreprocessor) && values_.keepPreprocessor; }
     int CommentStars() const { return Read(kFieldCommentStars) ? values_.commentStars : 0; }
+    // Where the comment being read puts its stars, from its "/*".
+    int StarOffset() const
+    {
+        const int stars = CommentStars();
+        return stars == kOwnCommentStars ? commentOwnStars_ : stars;
+    }
     bool GnuBraces() const { return Read(kFieldGnuBraces) && values_.gnuBraces; }
     // Whether a file-level structure's braces (or, with `initialiser`, an
     // initialiser's) go in half a level.
@@ -299,6 +305,9 @@ private:
     // run reads as they are, make that run decide the same.
     int commentTextColumn_ = -1;
     bool commentStarSeen_ = false;
+    // How far right of its "/*" the comment's first "*" line stood in the
+    // input, when that was 0 or 1, else 1; -1 before that line.
+    int commentOwnStars_ = -1;
     // A block comment begins that its first line left open.
     void OpenComment(int shift, int column, int text)
     {
@@ -307,6 +316,7 @@ private:
         commentText_ = text;
         commentTextColumn_ = -1;
         commentStarSeen_ = false;
+        commentOwnStars_ = -1;
     }
     bool firstLine_ = true;
     bool afterConditional_ = false;  // the last line that was not blank began or switched a conditional

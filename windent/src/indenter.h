@@ -19,6 +19,9 @@
 
 namespace windent {
 
+// Style::commentStars's value for stars that follow each comment's own.
+const int kOwnCommentStars = -1;
+
 struct Style {
     int indentWidth = 4;      // columns a level
     bool tabs = false;        // columns are written as tabs where a tab fits
@@ -46,7 +49,11 @@ struct Style {
     bool indentMacroBlocks = false;  // the code between "FT_BEGIN_HEADER" and "FT_END_HEADER" a level in
     bool indentCaseBlocks = false;   // a case's block on the line after its label, a level in from it (vim)
     bool keepPreprocessor = false;  // directives keep their indentation instead of column 0
-    int commentStars = 1;           // a block comment's inner "*" this far right of its "/*"
+    // A block comment's inner "*" this far right of its "/*", or, with
+    // kOwnCommentStars, as far as the comment's first "*" line has it, when
+    // that is 0 or 1 column (zstd's banners at 0 among doc comments at 1),
+    // and 1 column for a comment whose first one stands elsewhere.
+    int commentStars = 1;
     bool gnuBraces = false;         // a control statement's braces half-way: a level in, the body another
     bool gnuDataBraces = false;     // a file-level structure's or initialiser's braces too
     bool gnuInitialiserBraces = false;  // or an initialiser's alone (gnulib's tables)
@@ -117,6 +124,8 @@ struct LineCounts {
     // that offset.
     static constexpr int kStarOffsets = 9;
     size_t starsAt[kStarOffsets] = {};
+    // And how many sit at their own comment's offset (kOwnCommentStars).
+    size_t starsAtOwn = 0;
     // Functions' return types alone on their lines that stand where the
     // other value of the return types' setting would put them: with none,
     // that value cannot keep more lines.

@@ -50,10 +50,13 @@ public:
             // option's range is that of the offsets counted.
             Style otherStars = candidate;
             otherStars.commentStars = best_.commentStars;
-            assert(otherStars == best_ && candidate.commentStars >= 0 &&
+            assert(otherStars == best_ && candidate.commentStars >= kOwnCommentStars &&
                    candidate.commentStars < LineCounts::kStarOffsets);
             (void)otherStars;
-            if (before.counts.starsAt[candidate.commentStars] > before.counts.starsUnchanged)
+            const size_t kept = candidate.commentStars == kOwnCommentStars
+                                    ? before.counts.starsAtOwn
+                                    : before.counts.starsAt[candidate.commentStars];
+            if (kept > before.counts.starsUnchanged)
                 best_ = candidate;
             return;
         }
@@ -580,7 +583,8 @@ void TryDimensions(Search &search, const UnitEvidence &e)
     }
     const int unit = search.Best().indentWidth;
     TryAmounts(search, &Style::accessOffset, kSetAccess, {0, 1, unit / 2, unit, -unit});
-    TryAmounts(search, &Style::commentStars, kSetCommentStars, {0, 1, 2});
+    // Each comment's own stars only where they keep more than any one offset.
+    TryAmounts(search, &Style::commentStars, kSetCommentStars, {0, 1, 2, kOwnCommentStars});
     // Alignment and the continuation's amount only make sense together: a
     // line not aligned goes in by the amount.
     if (search.Free(kSetContinuation) || search.Free(kSetAlign)) {

@@ -45,8 +45,10 @@ const char kUsage[] =
     "                            class's, -32 to 32\n"
     "      --continuation=N      columns a continued line goes in, 0 to 32;\n"
     "                            0 for one level\n"
-    "      --comment-stars=N     columns from a block comment's /* to the *\n"
-    "                            that starts each of its inner lines, 0 to 8\n"
+    "      --comment-stars=N|own columns from a block comment's /* to the *\n"
+    "                            that starts each of its inner lines, 0 to 8;\n"
+    "                            own: as the comment's first such line has\n"
+    "                            them, when that is 0 or 1, else 1\n"
     "      --align-parens=yes|no a line inside parentheses goes under what\n"
     "                            follows the open one when that is on its line\n"
     "      --align-declarations=yes|no\n"
@@ -178,6 +180,8 @@ struct Amount {
     int high;
     int Style::*field;
     unsigned bit;
+    const char *word = nullptr;  // a value in words, for `wordValue`
+    int wordValue = 0;
 };
 
 const Amount kAmounts[] = {
@@ -185,7 +189,7 @@ const Amount kAmounts[] = {
     {"--tab-width", nullptr, 0, 32, &Style::tabWidth, kSetTabWidth},
     {"--access-offset", nullptr, -32, 32, &Style::accessOffset, kSetAccess},
     {"--continuation", nullptr, 0, 32, &Style::continuation, kSetContinuation},
-    {"--comment-stars", nullptr, 0, 8, &Style::commentStars, kSetCommentStars},
+    {"--comment-stars", nullptr, 0, 8, &Style::commentStars, kSetCommentStars, "own", kOwnCommentStars},
 };
 
 } // namespace
@@ -233,10 +237,11 @@ bool ApplyOptions(const std::vector<std::string> &args, bool allowFiles, Options
             known = true;
             if (!takeValue("a number"))
                 return false;
-            int n = 0;
-            if (!Number(value, a.low, a.high, &n)) {
+            int n = a.wordValue;
+            if (!(a.word && value == a.word) && !Number(value, a.low, a.high, &n)) {
                 *error = std::string(a.name) + " must be a number from " + std::to_string(a.low) + " to " +
-                         std::to_string(a.high) + ", not '" + value + "'";
+                         std::to_string(a.high) + (a.word ? std::string(" or ") + a.word : std::string()) +
+                         ", not '" + value + "'";
                 return false;
             }
             options->style.*a.field = n;
@@ -316,7 +321,8 @@ std::string DescribeStyle(const Style &style)
 {
     std::string text;
     for (const Amount &a : kAmounts)
-        text += std::string(a.name) + "=" + std::to_string(style.*a.field) + "\n";
+        text += std::string(a.name) + "=" +
+                (a.word && style.*a.field == a.wordValue ? std::string(a.word) : std::to_string(style.*a.field)) + "\n";
     text += style.tabs ? "--tabs\n" : "--spaces\n";
     for (const Choice &c : kChoices) {
         const bool third = c.thirdField && style.*c.thirdField;
