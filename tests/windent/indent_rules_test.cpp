@@ -526,6 +526,11 @@ const Fixture kFixtures[] = {
      "{\nx();\n}\n",
      "char *\nfind (name, n)\n     char *name;\n     int n;\n{\n    return 0;\n}\nstatic void\nput (buf)\nchar *buf;\n"
      "{\n    x();\n}\n"},
+    // And after a head whose names go on over lines (zlib's), a comment
+    // among them.
+    {"OldStyleParameterDeclarationsAfterAHeadOverLines",
+     "int f(a, b,\n      /* and */\n      c)\n    int a;\n    int b;\n    int c;\n{\nreturn 0;\n}\n",
+     "int f(a, b,\n      /* and */\n      c)\n    int a;\n    int b;\n    int c;\n{\n    return 0;\n}\n"},
     // A file-level table's rows at its brace's column, as generated tables
     // have them (c-ares, redis), in a text that is indented elsewhere, and
     // an enumeration's too; a row's own continued lines further in end

@@ -91,7 +91,8 @@ bool Reindenter::State::SameState(const State &a, const State &b)
            a.commentStarSeen_ == b.commentStarSeen_ && a.commentOwnStars_ == b.commentOwnStars_ &&
            a.firstLine_ == b.firstLine_ &&
            a.afterConditional_ == b.afterConditional_ && a.afterEndif_ == b.afterEndif_ &&
-           a.oldStyleColumn_ == b.oldStyleColumn_ && a.indentedSoFar_ == b.indentedSoFar_ &&
+           a.oldStyleColumn_ == b.oldStyleColumn_ && a.oldStyleHeadOpen_ == b.oldStyleHeadOpen_ &&
+           a.indentedSoFar_ == b.indentedSoFar_ &&
            a.afterLoneReturn_ == b.afterLoneReturn_ && a.carry_.Empty() && b.carry_.Empty() &&
            a.lexedLine_ == b.lexedLine_ && a.lexedCursor_ == b.lexedCursor_ && a.alignWaiting_ == b.alignWaiting_ &&
            a.keptBlanks_ == b.keptBlanks_ && a.nextCheckpoint_ == b.nextCheckpoint_ &&

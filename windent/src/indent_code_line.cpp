@@ -145,24 +145,28 @@ bool Reindenter::State::ReturnTypeAlone(const Token *batch, size_t got)
     return !aggregate || batch[got - 1].id == Tok::Star;
 }
 
-// Whether the line before was a function's head whose parameters have
-// no types, "find (name, n)", as old-style definitions declare them after
-// it, whole in what was kept of it.
-bool Reindenter::State::OldStyleHeadBefore() const
+// Read from what was kept of the line before, all of it.
+Reindenter::State::HeadPart Reindenter::State::OldStyleHeadPart(bool open) const
 {
     const size_t n = previousTokens_;
-    if (n < 4 || n >= kPreviousTokens || previousEnd_ - previousColumn_ >= static_cast<int>(kPreviousBytes) ||
-        previousIds_[n - 1] != Tok::RParen)
-        return false;
-    size_t open = 0;
-    while (open < n && (IsWord(previousIds_[open]) || previousIds_[open] == Tok::Star))
-        ++open;  // the return type and the name
-    if (open == 0 || open + 2 >= n || previousIds_[open] != Tok::LParen || previousIds_[open - 1] != Tok::Word)
-        return false;
-    for (size_t i = open + 1; i + 1 < n; ++i)
-        if (previousIds_[i] != ((i - open) % 2 == 1 ? Tok::Word : Tok::Comma))
-            return false;
-    return (n - open) % 2 == 1;
+    if (n == 0 || n >= kPreviousTokens || previousEnd_ - previousColumn_ >= static_cast<int>(kPreviousBytes))
+        return HeadPart::None;
+    size_t i = 0;
+    if (!open) {
+        while (i < n && (IsWord(previousIds_[i]) || previousIds_[i] == Tok::Star))
+            ++i;  // the return type and the name
+        if (i == 0 || i + 1 >= n || previousIds_[i] != Tok::LParen || previousIds_[i - 1] != Tok::Word)
+            return HeadPart::None;
+        ++i;
+    }
+    const size_t names = i;
+    for (; i < n; ++i) {
+        const bool name = (i - names) % 2 == 0;
+        if (previousIds_[i] == (name ? Tok::Word : Tok::Comma))
+            continue;
+        return !name && previousIds_[i] == Tok::RParen && i + 1 == n ? HeadPart::Closed : HeadPart::None;
+    }
+    return n > names && previousIds_[n - 1] == Tok::Comma ? HeadPart::Open : HeadPart::None;
 }
 
 int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, const TrailingComment &before)
@@ -249,8 +253,14 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         // Old-style parameter declarations stay where the first of them
         // stands, near its function's head (bash has them 5 columns in,
         // screen at column 0), until the function's brace.
-        const bool oldStyleFirst = s.topLevel && s.inStatement && s.parens == 0 && was <= 8 && !start.empty &&
-                                   start.t0 != Tok::LBrace && OldStyleHeadBefore();
+        // A head may span lines ("f (a,\n   b)"); a comment alone on a line
+        // between its lines is passed over, as the line before is.
+        const bool mayFollowHead =
+            s.topLevel && s.inStatement && !start.empty && (s.parens > 0 || (was <= 8 && start.t0 != Tok::LBrace));
+        const HeadPart head = mayFollowHead ? OldStyleHeadPart(oldStyleHeadOpen_) : HeadPart::None;
+        if (!start.empty)
+            oldStyleHeadOpen_ = head == HeadPart::Open && s.parens > 0;
+        const bool oldStyleFirst = head == HeadPart::Closed && s.parens == 0;
         const bool oldStyleNext = oldStyleColumn_ >= 0 && s.topLevel && !s.inStatement && was == oldStyleColumn_ &&
                                   !start.empty && start.t0 != Tok::LBrace && start.t0 != Tok::RBrace;
         if (oldStyleFirst || oldStyleNext)

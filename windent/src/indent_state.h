@@ -178,7 +178,12 @@ private:
     int KeptContinuation(const Scope &s, const LineStart &start, int was) const;
     bool CommentedOutCode(std::string_view rest, int was, int column) const;
     bool CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const;
-    bool OldStyleHeadBefore() const;
+    // What the line before is of an old-style function's head, "find
+    // (name, n)", whose parameters have no types: its start, with names
+    // and commas after the "(" and a comma last (`open`: its names and
+    // commas go on from a start before), or its end with the ")".
+    enum class HeadPart : uint8_t { None, Open, Closed };
+    HeadPart OldStyleHeadPart(bool open) const;
     static bool GotoLabel(const Scope &s, const LineStart &start);
     bool GotoLabelKept(const Scope &s, const LineStart &start, int was) const;
 
@@ -332,6 +337,7 @@ private:
     // The column of old-style parameter declarations ("f (a)\n     int a;")
     // that stayed where they stand, while more of them may come, or -1.
     int oldStyleColumn_ = -1;
+    bool oldStyleHeadOpen_ = false;  // the code lines so far began such a head and have not ended it
     // The comment that ended the line before: one alone on the next line
     // at its column goes on with it ("x = 1;\t// why\n\t\t// and why not").
     TrailingComment trailing_;
