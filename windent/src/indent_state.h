@@ -121,23 +121,23 @@ private:
     void MaybeReadInPieces();
     void EndLongLine();
     void Put(std::string_view text, std::string_view end);
-    // Returns the line's column; `was` is where its text begins in the input.
     // Where a comment that ends a line begins, in the input and in the
     // output, or -1.
     struct TrailingComment {
         int was = -1;
         int now = -1;
     };
+    // Returns the line's column; `was` is where its text begins in the input.
     int CodeLine(std::string_view whole, size_t blanks, int was, const TrailingComment &before);
     static bool ReturnTypeAlone(const Token *batch, size_t got);
-    // Whether the next line may begin a declaration at the file's level:
-    // outside any statement, parenthesis or brace past the deepest.
     // Whether the statement an else begins has not come yet: the else was
     // the last token, and its body is the last one open.
     static bool ElseBodyToCome(const Scope &s)
     {
         return s.justIntroduced && s.bodyCount > 0 && s.previous == Tok::Else;
     }
+    // Whether the next line may begin a declaration at the file's level:
+    // outside any statement, parenthesis or brace past the deepest.
     bool AtDeclarationLevel(const Scope &s) const
     {
         return s.topLevel && !s.inStatement && s.parens == 0 && overflow_ == 0;

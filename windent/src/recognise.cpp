@@ -385,9 +385,15 @@ bool IsMacroCall(const std::string &code)
 
 enum class Verdict { Neutral, CShaped, Foreign };
 
-Verdict Judge(const SampleLine &line, std::string *why)
+// `settles`: whatever the verdict, the line bears a mark that settles the
+// text as another language's (a docstring, a diff's hunk, a markup
+// document's start), even above a long table of data.
+Verdict Judge(const SampleLine &line, std::string *why, bool *settles)
 {
     const std::string &code = line.code;
+    const bool hunk = IsHunkHeader(code);
+    const bool markupStart = IsMarkupStart(code);
+    *settles = line.tripleQuote || hunk || markupStart;
     if (line.directive) {
         if (IsDirective(code))
             return Verdict::CShaped;
@@ -402,11 +408,11 @@ Verdict Judge(const SampleLine &line, std::string *why)
         *why = "a triple-quoted string, as Python writes them";
         return Verdict::Foreign;
     }
-    if (IsHunkHeader(code)) {
+    if (hunk) {
         *why = "a diff's '@@' line";
         return Verdict::Foreign;
     }
-    if (IsMarkupStart(code) || IsClosingTag(code)) {
+    if (markupStart || IsClosingTag(code)) {
         *why = "a markup tag";
         return Verdict::Foreign;
     }
@@ -546,9 +552,9 @@ Recognition RecogniseCFamily(std::string_view text)
         const std::string &code = lines[i].code;
         const bool foreignLiteral = lines[i].backtick || code.find("@\"") != std::string::npos ||
                                     code.find("$\"") != std::string::npos;
-        const bool settles = lines[i].tripleQuote || IsHunkHeader(code) || IsMarkupStart(code);
+        bool settles = false;
+        Verdict verdict = Judge(lines[i], &why, &settles);
         const std::size_t weight = settles ? lines.size() * 2 : foreignLiteral ? 10 : 1;
-        Verdict verdict = Judge(lines[i], &why);
         const bool insideParentheses = verdict == Verdict::CShaped && depth > 0;
         if (insideParentheses)
             verdict = Verdict::Neutral;
