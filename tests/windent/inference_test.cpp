@@ -225,23 +225,53 @@ TEST(InferenceLimits, FixedDimensionsStayAndTheOthersFollowTheText)
 }
 
 // libxml2's: a tab or eight spaces for the same column, four spaces a
-// level. Keeping blanks, the style found leaves every line as it is; without,
-// the lines given the blanks that fewer lines have change.
-TEST(InferenceLimits, KeptBlanksLeaveAMixOfTabsAndSpacesAsItIs)
+// level, each on many lines. That mix is the text's own: the style found
+// keeps each line's blanks where the line stays, and the lines that move
+// get the style's. Without keeping them, the lines given the blanks that
+// fewer lines have change.
+TEST(InferenceLimits, AMixOfTabsAndSpacesKeepsItsBlanks)
 {
-    const std::string text = "int f(int a)\n{\n" +
-                             Repeated("    if (a) {\n\tg(a);\n        g(a);\n\tif (a > 1) {\n\t    h(a);\n"
-                                      "            h(a);\n\t}\n    }\n",
-                                      4) +
-                             "    return 0;\n}\n";
-    windent::Style kept;
-    kept.keepBlanks = true;
-    const windent::Style found = windent::InferStyle(text, true, kept, windent::kSetKeepBlanks);
+    const std::string block = "    if (a) {\n\tg(a);\n        g(a);\n\tif (a > 1) {\n\t    h(a);\n"
+                              "            h(a);\n\t}\n    }\n";
+    const std::string text = "int f(int a)\n{\n" + Repeated(block, 6) + "    return 0;\n}\n";
+    const windent::Style found = windent::InferStyle(text, true, windent::Style(), 0);
+    EXPECT_TRUE(found.keepBlanks);
     EXPECT_EQ(found.indentWidth, 4);
     EXPECT_EQ(windent::Reindent(text, found), text);
-    const windent::Style styled = windent::InferStyle(text, true, windent::Style(), 0);
-    EXPECT_FALSE(styled.keepBlanks);
-    EXPECT_NE(windent::Reindent(text, styled), text);
+
+    windent::Style styled;
+    styled.keepBlanks = false;
+    const windent::Style given = windent::InferStyle(text, true, styled, windent::kSetKeepBlanks);
+    EXPECT_FALSE(given.keepBlanks);
+    EXPECT_NE(windent::Reindent(text, given), text);
+
+    // A line out of place moves, with the blanks that more of the lines
+    // at their columns have (tabs here); the others keep theirs, and the
+    // output is judged the same way again.
+    std::string broken = text;
+    const std::string line = "\t    h(a);\n";
+    broken.replace(broken.find(line), line.size(), "  h(a);\n");
+    const std::string repaired = windent::Reindent(broken, windent::InferStyle(broken, true, windent::Style(), 0));
+    EXPECT_EQ(repaired, text);
+    const windent::Style again = windent::InferStyle(repaired, true, windent::Style(), 0);
+    EXPECT_TRUE(again.keepBlanks);
+    EXPECT_EQ(windent::Reindent(repaired, again), repaired);
+}
+
+// A few lines with tabs in a text of spaces are slips: they are given
+// the spaces of the rest, even where they stand at the right column.
+TEST(InferenceLimits, AFewTabsAmongSpacesAreMended)
+{
+    const std::string block = "    if (a) {\n        g(a);\n        if (a > 1) {\n            h(a);\n        }\n    }\n";
+    std::string text = "int f(int a)\n{\n" + Repeated(block, 12) + "    return 0;\n}\n";
+    std::string slipped = text;
+    for (int k = 0; k < 3; ++k) {
+        const size_t at = slipped.find("        g(a);\n");
+        slipped.replace(at, 8, "\t");
+    }
+    const windent::Style found = windent::InferStyle(slipped, true, windent::Style(), 0);
+    EXPECT_FALSE(found.keepBlanks);
+    EXPECT_EQ(windent::Reindent(slipped, found), text);
 }
 
 // GNU code puts a blank between a name and its parenthesis; where a text

@@ -41,8 +41,10 @@ const size_t kBatch = 64;
 const size_t kCheckpointBytes = 2048;
 const size_t kCheckpointBudget = 10 << 20;
 // The fields that every line reads: the unit, the tab width and the
-// deepest column come from them, and whether continued lines may stay
-// decides what is remembered of a line.
-const unsigned kFieldsAlwaysRead = kFieldIndentWidth | kFieldTabs | kFieldTabWidth | kFieldKeepContinued;
+// deepest column come from them, whether continued lines may stay
+// decides what is remembered of a line, and whether a line keeps its own
+// blanks decides whether it stays as it is.
+const unsigned kFieldsAlwaysRead =
+    kFieldIndentWidth | kFieldTabs | kFieldTabWidth | kFieldKeepContinued | kFieldKeepBlanks;
 
 } // namespace windent

@@ -50,7 +50,8 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
             (a.gnuDataBraces == b.gnuDataBraces && a.gnuInitialiserBraces == b.gnuInitialiserBraces)) &&
            (!(f & kFieldWhitesmiths) || a.whitesmiths == b.whitesmiths) &&
            (!(f & kFieldKeepContinued) || a.keepContinued == b.keepContinued) &&
-           (!(f & kFieldAlignLists) || a.alignLists == b.alignLists);
+           (!(f & kFieldAlignLists) || a.alignLists == b.alignLists) &&
+           (!(f & kFieldKeepBlanks) || a.keepBlanks == b.keepBlanks);
 }
 
 Reindenter::Reindenter(const Style &style) : state_(new State(style)) {}

@@ -101,7 +101,7 @@ enum StyleField : unsigned {
     kFieldMacroBlocks = 1u << 19,
     kFieldCaseBlocks = 1u << 20,
     kFieldWhitesmiths = 1u << 21,
-    kFieldKeepBlanks = 1u << 22,  // the same for every count of a text
+    kFieldKeepBlanks = 1u << 22,
     kFieldNestedNamespace = 1u << 23,
     kFieldTemplateDeclarations = 1u << 24,
 };

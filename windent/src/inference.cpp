@@ -103,6 +103,19 @@ public:
             best_ = candidate;
     }
 
+    // Takes `candidate` when the texts together keep more lines under it
+    // by a twentieth of their lines, and by ten at least.
+    void TakeIfKeepsManyMore(const Style &candidate)
+    {
+        const Measured before = Measure(best_);
+        const Measured after = Measure(candidate);
+        const size_t more = after.counts.unchanged > before.counts.unchanged
+                                ? after.counts.unchanged - before.counts.unchanged
+                                : 0;
+        if (more >= 10 && more * 40 >= after.counts.lines)
+            best_ = candidate;
+    }
+
     bool Free(unsigned bits) const { return (fixed_ & bits) == 0; }
 
     // Whether most calls and declarations put a blank between a name and
@@ -217,6 +230,17 @@ struct UnitEvidence {
     // Whitesmiths' code is the one line that shows the unit.
     size_t braceDeltas[33] = {};
     bool Whitesmiths() const { return bodiesAtBrace >= 3 && bodiesAtBrace > bodiesPastBrace; }
+    // Whether enough lines start with tabs and enough with spaces that
+    // keeping each line's blanks could keep many more lines (see
+    // TakeIfKeepsManyMore): a test of the lines alone, to spare the count
+    // where no style could. It holds wherever that could: the lines kept
+    // for their own blanks are of the kind fewer of them have.
+    bool MixesBlanks() const
+    {
+        const size_t fewer = std::min(tabLines, spaceLines);
+        return fewer >= kMixedLines && fewer * 80 >= tabLines + spaceLines;
+    }
+    static constexpr size_t kMixedLines = 10;
 };
 
 void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
@@ -733,6 +757,16 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
             s.continuation = 4;
             search.TakeIfUntold(s);
         }
+    }
+    // Where the text writes the same columns with tabs and with spaces
+    // alike, and keeping each line's blanks leaves many more lines as they
+    // are, the mix is the text's own: the lines that stay keep their
+    // blanks. Those lines are the same once the others have moved, so the
+    // output is judged the same way again.
+    if (search.Free(kSetKeepBlanks) && !search.Best().keepBlanks && evidence.MixesBlanks()) {
+        Style s = search.Best();
+        s.keepBlanks = true;
+        search.TakeIfKeepsManyMore(s);
     }
     // Lines kept where they stand with their own blanks (--blanks=kept)
     // stay so under tabs and spaces alike, which then differ only in the
