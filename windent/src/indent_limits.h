@@ -39,7 +39,7 @@ const size_t kBatch = 64;
 // setting (access specifiers' offset, a template's declaration) counts
 // again; the budget bounds what the points cost in memory.
 const size_t kCheckpointBytes = 2048;
-const size_t kCheckpointBudget = 10 << 20;
+const size_t kCheckpointBudget = 8 << 20;
 // The fields that every line reads: the unit, the tab width and the
 // deepest column come from them, whether continued lines may stay
 // decides what is remembered of a line, and whether a line keeps its own

@@ -10,6 +10,11 @@
 namespace windent {
 namespace {
 
+// The fewest lines that keeping each line's blanks must leave as they are
+// beyond what the style's blanks leave, and the fewest of the kind fewer
+// lines start with (tabs or spaces), for a mix of the two to be a text's own.
+const size_t kMixedLines = 10;
+
 // Only the sample's complete lines: a line cut short could read as code
 // it is not.
 std::string_view CompleteLines(std::string_view sample, bool whole)
@@ -104,7 +109,7 @@ public:
     }
 
     // Takes `candidate` when the texts together keep more lines under it
-    // by a twentieth of their lines, and by ten at least.
+    // by a fortieth of their lines, and by kMixedLines at least.
     void TakeIfKeepsManyMore(const Style &candidate)
     {
         const Measured before = Measure(best_);
@@ -112,7 +117,7 @@ public:
         const size_t more = after.counts.unchanged > before.counts.unchanged
                                 ? after.counts.unchanged - before.counts.unchanged
                                 : 0;
-        if (more >= 10 && more * 40 >= after.counts.lines)
+        if (more >= kMixedLines && more * 40 >= after.counts.lines)
             best_ = candidate;
     }
 
@@ -240,7 +245,6 @@ struct UnitEvidence {
         const size_t fewer = std::min(tabLines, spaceLines);
         return fewer >= kMixedLines && fewer * 80 >= tabLines + spaceLines;
     }
-    static constexpr size_t kMixedLines = 10;
 };
 
 void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
