@@ -65,7 +65,7 @@ std::vector<windent::Style> Styles()
         styles.push_back(s);
     }
     base.indentWidth = 2;
-    for (int flip = 0; flip < 17; ++flip) {
+    for (int flip = 0; flip < 18; ++flip) {
         windent::Style s = base;
         switch (flip) {
         case 0: s.indentNamespace = !s.indentNamespace; break;
@@ -85,6 +85,7 @@ std::vector<windent::Style> Styles()
         case 14: s.indentTemplateDeclarations = true; break;
         case 15: s.indentNestedNamespace = true; s.flatNestedNamespace = false; break;
         case 16: s.gnuInitialiserBraces = true; s.gnuDataBraces = false; break;
+        case 17: s.keepBlanks = !s.keepBlanks; break;
         }
         styles.push_back(s);
         // The same flip again after another style was counted, and once on
