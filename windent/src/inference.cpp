@@ -238,8 +238,9 @@ struct UnitEvidence {
     // Whether enough lines start with tabs and enough with spaces that
     // keeping each line's blanks could keep many more lines (see
     // TakeIfKeepsManyMore): a test of the lines alone, to spare the count
-    // where no style could. It holds wherever that could: the lines kept
-    // for their own blanks are of the kind fewer of them have.
+    // where no style could. The lines kept for their own blanks are of the
+    // kind that the style does not write, most often the kind fewer lines
+    // have, so the test asks little of that kind.
     bool MixesBlanks() const
     {
         const size_t fewer = std::min(tabLines, spaceLines);
