@@ -31,12 +31,13 @@ std::vector<std::string> Words(const std::string &code)
     return words;
 }
 
-std::string FirstWord(const std::string &code)
+// The identifier that begins at `from`, empty where none does.
+std::string FirstWord(const std::string &code, std::size_t from = 0)
 {
-    std::size_t end = 0;
+    std::size_t end = from;
     while (end < code.size() && IsIdentifierChar(code[end]))
         ++end;
-    return code.substr(0, end);
+    return code.substr(from, end - from);
 }
 
 bool OneOf(const std::string &word, std::initializer_list<const char *> list)
@@ -56,7 +57,7 @@ bool IsDirective(const std::string &code)
         ++at;
     if (at == code.size() || IsDigit(code[at]))
         return true;  // the null directive, or a line marker of preprocessed output
-    const std::string name = FirstWord(code.substr(at));
+    const std::string name = FirstWord(code, at);
     std::string rest = code.substr(at + name.size());
     rest.erase(0, rest.find_first_not_of(" \t"));
     if (OneOf(name, {"include", "include_next", "import"}))
@@ -183,12 +184,9 @@ bool IsScriptLine(const std::string &code)
     // without a statement's ';' in it.
     if (at > 0 && code[0] == '}' && code[at] == '{' && code.back() == '}' && code.find(';') == std::string::npos)
         return true;
-    std::size_t end = at;
-    while (end < code.size() && IsIdentifierChar(code[end]))
-        ++end;
-    if (end == at)
+    const std::string first = FirstWord(code, at);
+    if (first.empty())
         return false;
-    const std::string first = code.substr(at, end - at);
     const std::size_t next = code.find_first_not_of(' ', at + first.size());
     const char after = next == std::string::npos ? '\0' : code[next];
     if (OneOf(first, {"if", "elseif", "while", "for", "switch"}))
