@@ -110,6 +110,13 @@ const Case kCases[] = {
      "  } FT_Palette_Data;\n\n  FT_EXPORT( FT_Error )\n  FT_Palette_Data_Get( FT_Face  face,\n"
      "                       FT_Palette_Data  *apalette_data );\n\nFT_END_HEADER\n",
      "--indent-width=2\n--macro-blocks=indented\n"},
+    // FreeType's ftoption.h: a block of comments and directives alone,
+    // whose comments are all that show the block a level in.
+    {"MacroBlockOfCommentsAndDirectives",
+     "#include <ft2build.h>\n\nFT_BEGIN_HEADER\n\n  /*\n   * Build options.\n   */\n#define FT_OPTION_ONE\n\n"
+     "  /* Define to use the second. */\n#undef FT_OPTION_TWO\n\n  /*\n   * More.\n   */\n#define FT_OPTION_THREE 3\n\n"
+     "FT_END_HEADER\n",
+     "--indent-width=2\n--macro-blocks=indented\n"},
     {"MacroBlocksFlat",
      "U_NAMESPACE_BEGIN\n\nclass A;\n\nint f() {\n  return 1;\n}\n\nU_NAMESPACE_END\n",
      "--indent-width=2\n--macro-blocks=flat\n"},

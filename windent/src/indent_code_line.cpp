@@ -220,14 +220,17 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     // A line of a whole that may begin a declaration at file level.
     const bool declares = AtDeclarationLevel(s) && !pieceGoesOn_ && !midLine_;
     const MacroBlock macroBlock = declares ? MacroBlockLine(s, rest, batch, got) : MacroBlock::No;
-    if (s.macroWas >= 0 && !start.empty) {
+    if (s.macroWas >= 0) {
         // Only a block whose first line stands where the other value of
         // the setting puts it can make that value keep more lines: further
-        // in than the macro, by whatever unit, or at its column.
+        // in than the macro, by whatever unit, or at its column. The
+        // comments before its first code line tell too: in a header of
+        // directives they may be all that the block holds.
         const bool elsewhere = values_.indentMacroBlocks ? was == s.macroWas : was > s.macroWas;
         if (macroBlock == MacroBlock::No && elsewhere)
             ++counts.macroBlocksElsewhere;
-        s.macroWas = -1;
+        if (!start.empty)
+            s.macroWas = -1;
     }
     int column = macroBlock == MacroBlock::Ends ? s.closeColumn : Clamp(Column(start));
     // GNU's braces put a case's where the indented blocks do: such a
