@@ -659,6 +659,13 @@ const Fixture kFixtures[] = {
      "template <class T>\ntemplate <class U>\nvoid A<T>::f(U u,\nint x);\n",
      "template <typename T>\nstruct has<T, void_t<decltype(T::x)>>\n    : std::true_type {};\n"
      "template <class T>\ntemplate <class U>\nvoid A<T>::f(U u,\n    int x);\n"},
+    // A "<" in a header's default argument that compares leaves its
+    // angle brackets open; the brace or semicolon after them ends it.
+    {"ComparisonInATemplateHeader",
+     "template <typename T, bool B = sizeof(T) < 4> struct S {\nint x;\n};\nint c;\n"
+     "template <int N, bool B = N < 4> void f(int a);\nint d(int e,\nint f);\n",
+     "template <typename T, bool B = sizeof(T) < 4> struct S {\n    int x;\n};\nint c;\n"
+     "template <int N, bool B = N < 4> void f(int a);\nint d(int e,\n    int f);\n"},
     {"LevelsOfSpacesWithTabsForEachEightColumns",
      "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",
      "void f() {\n    if (a) {\n\tif (b) {\n\t    x();\n\t}\n    }\n}\n", MixedTabs(4)},

@@ -146,6 +146,20 @@ const Case kCases[] = {
      "namespace std\n{\n_GLIBCXX_BEGIN_NAMESPACE_VERSION\n\nnamespace tr1\n{\n  int f(int a)\n  {\n    if (a)\n      return 1;\n"
      "    return 0;\n  }\n\n  struct A\n  {\n    int x;\n  };\n}\n\nint g();\n}\n",
      "--indent-width=2\n--namespace-body=flat\n--nested-namespace-body=indented\n"},
+    // libstdc++'s tr1: declarations a level in after their template
+    // headers, in a flat namespace std whose nested namespace's body is a
+    // level in. From namespaces all indented with the declarations flat,
+    // neither the namespaces' settings nor the declarations' keep more
+    // lines alone.
+    {"TemplateDeclarationsWithTheNamespacesFlipped",
+     "namespace std\n{\n_GLIBCXX_BEGIN_NAMESPACE_VERSION\n\nnamespace tr1\n{\n  template<typename _Tp>\n"
+     "    struct _Shift\n    {\n      static const _Tp __value = 0;\n    };\n\n  template<typename _Tp, typename _Up>\n"
+     "    inline _Tp\n    __mod(_Tp __x, _Up __m)\n    {\n      if (__x > __m)\n\treturn __x - __m;\n"
+     "      return __x;\n    }\n\n  template<typename _Tp>\n    class linear_engine\n    {\n    public:\n"
+     "      typedef _Tp result_type;\n\n      void\n      seed(_Tp __s)\n      {\n\t_M_x = __s;\n"
+     "\t_M_y = __s;\n      }\n\n    private:\n      _Tp _M_x;\n      _Tp _M_y;\n    };\n}\n\n_GLIBCXX_END_NAMESPACE_VERSION\n"
+     "}\n",
+     "--namespace-body=flat\n--nested-namespace-body=indented\n--template-declarations=indented\n"},
     {"NestedNamespaceAsTheOuter",
      "namespace a {\n  namespace b {\n    int f(int a) {\n      if (a)\n        return 1;\n      return 0;\n    }\n  }\n}\n",
      "--indent-width=2\n--namespace-body=indented\n--nested-namespace-body=same\n"},

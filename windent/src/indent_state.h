@@ -193,6 +193,7 @@ private:
     void StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine);
     void EndStatement(Scope &s);
     static void ResetStatement(Scope &s);
+    static void CloseTemplateHeader(Scope &s);
     void PushBody(Scope &s, Body body);
     void OpenBrace(int lineColumn, bool firstOnLine, std::string_view rest);
     // Whether the token before the one being fed is `word`, on its line.

@@ -41,6 +41,18 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.macroPending = false;
 }
 
+// A brace or a semicolon cannot stand inside a template's header: one
+// that comes while its angle brackets are still open shows that a "<" in
+// it compared, and the header has ended.
+void Reindenter::State::CloseTemplateHeader(Scope &s)
+{
+    if (s.angles == 0 || s.parens != s.angles)
+        return;
+    s.parens = s.angles = 0;
+    s.isTemplate = false;
+    s.templateHeaderClosed = true;
+}
+
 void Reindenter::State::EndStatement(Scope &s)
 {
     s.completedCount = s.bodyCount;
@@ -279,6 +291,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         }
     }
     if (t == Tok::LBrace) {
+        CloseTemplateHeader(scopes_.back());
         OpenBrace(lineColumn, firstOnLine, rest);
         return;
     }
@@ -310,6 +323,8 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
     if (s.tokenCount > 0 && s.macro != Macro::No && s.macro != Macro::InArguments)
         s.macro = s.macro == Macro::Word && t == Tok::LParen ? Macro::InArguments : Macro::No;
     ++s.tokenCount;
+    if (t == Tok::Semicolon)
+        CloseTemplateHeader(s);
 
     // A template's header: its angle brackets nest like parentheses. A
     // member template defined outside its class has a second header.

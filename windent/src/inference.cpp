@@ -656,12 +656,16 @@ void TryDimensions(Search &search, const UnitEvidence &e)
     // keeps more lines than the amount would that keeps most (abseil).
     // Under flat ones, a structure's braces and body and a function's name
     // a level in after the header look like GNU's data braces and names
-    // continued (libstdc++): each is tried flipped with them too.
+    // continued (libstdc++): each is tried flipped with them too. So is
+    // the namespaces' pair flipped together (tr1's flat std with its
+    // nested namespace a level in), which under flat declarations keeps
+    // no more lines than namespaces all indented.
     if (search.Free(kSetTemplateDeclarations)) {
         const Style base = search.Best();
-        for (int variant = 0; variant < 4; ++variant) {
+        for (int variant = 0; variant < 8; ++variant) {
             if (((variant & 1) && !search.Free(kSetGnuDataBraces)) ||
-                ((variant & 2) && !search.Free(kSetFunctionName)))
+                ((variant & 2) && !search.Free(kSetFunctionName)) ||
+                ((variant & 4) && !(search.Free(kSetNamespace) && search.Free(kSetNestedNamespace))))
                 continue;
             Style s = base;
             s.indentTemplateDeclarations = !s.indentTemplateDeclarations;
@@ -669,6 +673,11 @@ void TryDimensions(Search &search, const UnitEvidence &e)
                 AllDataBraces(s, !s.gnuDataBraces);
             if (variant & 2)
                 s.functionNameFlat = !s.functionNameFlat;
+            if (variant & 4) {
+                s.indentNamespace = !s.indentNamespace;
+                s.flatNestedNamespace = s.indentNamespace;
+                s.indentNestedNamespace = !s.indentNamespace;
+            }
             search.Try(s);
         }
     }
