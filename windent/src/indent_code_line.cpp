@@ -4,6 +4,26 @@
 
 namespace windent {
 
+namespace {
+
+// Whether a line that begins with `t` in a statement of `s` begins with a
+// binary operator (or a conditional's "?" or its ":"), whose operand
+// follows it.
+bool LeadingOperator(const Scope &s, Tok t)
+{
+    switch (t) {
+    case Tok::Binary: case Tok::Less: case Tok::Greater: case Tok::Shift: case Tok::Amp: case Tok::Star:
+    case Tok::Question:
+        return true;
+    case Tok::Colon:
+        return s.sawQuestion;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 // Of a line after which trailing_ was cleared, with a comment at `at`.
 void Reindenter::State::NoteTrailingComment(std::string_view rest, size_t at, int was, int column)
 {
@@ -304,6 +324,12 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
                    Columns(rest.substr(0, batch[1].offset), was) == column) {
             // "{ a\n, b": the comma left of the items, so that what follows
             // it lines up with them (lame's lists, lighttpd's ",{").
+            column = was;
+        } else if (holds && column > was && s.inStatement && got > 1 && LeadingOperator(s, start.t0) &&
+                   (rest[batch[1].offset - 1] == ' ' || rest[batch[1].offset - 1] == '\t') &&
+                   Columns(rest.substr(0, batch[1].offset), was) == column) {
+            // "if( a\n   && b": the operator left of the operands, so that
+            // they line up (sqlite's conditions, rsync's).
             column = was;
         } else if (column != was && s.inStatement) {
             const int kept = KeptContinuation(s, start, was);
