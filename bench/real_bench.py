@@ -246,7 +246,6 @@ def clang_style_arg(corpus, style, work):
 def measure_file(tools, corpus, style, files, index, seed, clang_arg):
     width, tabs, vim_settings, _ = STYLES[style]
     path = os.path.join(corpus, style, files[index])
-    like_path = os.path.join(corpus, style, files[(index + 1) % len(files)])
     suffix = os.path.splitext(path)[1]
     text = read(path)
     lines = lines_of(text)
@@ -256,13 +255,16 @@ def measure_file(tools, corpus, style, files, index, seed, clang_arg):
     broken = "\n".join(break_indentation(lines, codes, rng))
     stripped = "\n".join(strip_indentation(lines, states))
     given = ["--indent-width", str(width)] + (["--tabs"] if tabs else ["--spaces"])
-    like = ["--like", like_path] if tools.has_like else given
-    # The project's other files as a folder of their own, as a user would give them.
+    # The project's other files as a folder of their own, as a user would
+    # give them; the model file is the next one there, so that what is
+    # beside it is the project without the file being indented.
     folder = os.path.join(tools.work, f"like-{style}-{index}")
     os.makedirs(folder, exist_ok=True)
     for k, name in enumerate(files):
         if k != index and not os.path.lexists(os.path.join(folder, name)):
             os.symlink(os.path.join(corpus, style, name), os.path.join(folder, name))
+    like_path = os.path.join(folder, files[(index + 1) % len(files)])
+    like = ["--like", like_path] if tools.has_like else given
     like_folder = ["--like", folder]
 
     counts = {"code": len(codes)}

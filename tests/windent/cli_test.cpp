@@ -173,12 +173,14 @@ TEST_F(WindentProgram, LikeTakesTheStyleFromAllItsModelsTogether)
     EXPECT_EQ(run.out, kNewFileInTheirStyle);
 }
 
+const char kDeclarations[] = "#ifndef DECLS_H\n#define DECLS_H\n/*\n * Declarations.\n */\nint f(void);\n#endif\n";
+const char kNew[] = "int g(void)\n{\nreturn 1;\n}\n";
+
 // A header of declarations shows no width: the user, who chose it to give
 // one, is told that the default stands, unless an option gives it.
 TEST_F(WindentProgram, LikeAModelWithNoIndentedLineSaysTheWidthIsTheDefault)
 {
-    WriteFile("decls.h", "#ifndef DECLS_H\n#define DECLS_H\n/*\n * Declarations.\n */\nint f(void);\n#endif\n");
-    const char kNew[] = "int g(void)\n{\nreturn 1;\n}\n";
+    WriteFile("decls.h", kDeclarations);
     const ProgramRun run = Windent({"--like", "decls.h", "-", "-"}, kNew);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "int g(void)\n{\n    return 1;\n}\n");
@@ -189,6 +191,28 @@ TEST_F(WindentProgram, LikeAModelWithNoIndentedLineSaysTheWidthIsTheDefault)
     EXPECT_EQ(given.err, "");
     WriteFile("switch.c", kModelSwitch);
     EXPECT_EQ(Windent({"--like", "decls.h", "--like", "switch.c", "-", "-"}, kNew).err, "");
+}
+
+// Such a header named alone stands for its project: the files beside it
+// give the style, and the user is told so.
+TEST_F(WindentProgram, LikeAModelWithNoIndentedLineTakesTheStyleOfItsFolder)
+{
+    fs::create_directory("src");
+    WriteFile("src/decls.h", kDeclarations);
+    WriteFile("src/switch.c", kModelSwitch);
+    const ProgramRun run = Windent({"--like", "src/decls.h", "-", "-"}, kNew);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "int g(void)\n{\n  return 1;\n}\n");
+    EXPECT_EQ(run.err, "windent: warning: no line of src/decls.h is indented: the style is that of the C and C++ "
+                       "files in its folder, src\n");
+    // Not where the width is given, nor where more than one model is named.
+    const ProgramRun given = Windent({"--like", "src/decls.h", "-w", "8", "-", "-"}, kNew);
+    EXPECT_EQ(given.out, "int g(void)\n{\n        return 1;\n}\n");
+    EXPECT_EQ(given.err, "");
+    WriteFile("plain.c", "int p(void);\n");
+    const ProgramRun two = Windent({"--like", "src/decls.h", "--like", "plain.c", "-", "-"}, kNew);
+    EXPECT_EQ(two.out, "int g(void)\n{\n    return 1;\n}\n");
+    EXPECT_EQ(two.err.rfind("windent: warning: no line of the --like files is indented", 0), 0u) << two.err;
 }
 
 // A style read from prose or another language would be no one's: a model

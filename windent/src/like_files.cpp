@@ -76,6 +76,15 @@ bool LikeFiles(const std::vector<std::string> &paths, const std::string &input, 
     return true;
 }
 
+std::string FolderOfLoneFile(const std::vector<std::string> &paths)
+{
+    std::error_code ec;
+    if (paths.size() != 1 || fs::is_directory(fs::path(paths[0]), ec))
+        return std::string();
+    const fs::path parent = fs::path(paths[0]).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
 std::vector<size_t> SampleShares(const std::vector<size_t> &sizes, size_t budget)
 {
     std::vector<size_t> order(sizes.size());

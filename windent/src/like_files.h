@@ -19,6 +19,10 @@ const size_t kMaxLikeFiles = 16;
 bool LikeFiles(const std::vector<std::string> &paths, const std::string &input, std::vector<std::string> *files,
                std::string *error);
 
+// The folder of the one file `paths` names, "." for a bare name; empty
+// when they name a folder or more than one path.
+std::string FolderOfLoneFile(const std::vector<std::string> &paths);
+
 // How much of each model to read, given how much each holds: a small
 // file is read whole and what it leaves goes to the larger ones, so that
 // the models fill `budget` between them, each getting as even a share as

@@ -64,10 +64,11 @@ enum class ModelFault { None, Unreadable, NotSource };
 // a file named that is not stops the run, as a style read from prose or
 // another language would be no one's; a folder's file that is not (it was
 // taken by its name alone) is left out.
-ModelFault InferFromModels(const windent::Options &options, windent::Style *style, std::string *error)
+ModelFault InferFromFiles(const std::vector<std::string> &like, const windent::Options &options,
+                          windent::Style *style, bool *shows, std::string *error)
 {
     std::vector<std::string> files;
-    if (!windent::LikeFiles(options.like, options.files[0], &files, error))
+    if (!windent::LikeFiles(like, options.files[0], &files, error))
         return ModelFault::Unreadable;
     std::vector<std::string> texts;
     std::vector<windent::Sample> samples;
@@ -80,7 +81,7 @@ ModelFault InferFromModels(const windent::Options &options, windent::Style *styl
             return ModelFault::Unreadable;
         const windent::Recognition recognition = windent::RecogniseCFamily(text);
         if (!recognition.accepted) {
-            if (std::find(options.like.begin(), options.like.end(), file) == options.like.end())
+            if (std::find(like.begin(), like.end(), file) == like.end())
                 continue;
             *error = "--like " + file + ": " + recognition.reason;
             return ModelFault::NotSource;
@@ -90,7 +91,7 @@ ModelFault InferFromModels(const windent::Options &options, windent::Style *styl
         samples.push_back(sample);
     }
     if (texts.empty()) {
-        *error = options.like.front() + ": holds no C or C++ file";
+        *error = like.front() + ": holds no C or C++ file";
         return ModelFault::Unreadable;
     }
     // The views are taken once texts no longer moves.
@@ -100,12 +101,35 @@ ModelFault InferFromModels(const windent::Options &options, windent::Style *styl
         samples[i].text = std::string_view(texts[i]).substr(0, shares[i]);
     }
     *style = windent::InferStyle(samples, options.style, options.set);
+    *shows = windent::ShowsIndentation(samples);
+    return ModelFault::None;
+}
+
+ModelFault InferFromModels(const windent::Options &options, windent::Style *style, std::string *error)
+{
+    bool shows = false;
+    const ModelFault fault = InferFromFiles(options.like, options, style, &shows, error);
+    if (fault != ModelFault::None || shows || (options.set & windent::kSetIndentWidth) != 0)
+        return fault;
     // A model with no indented line (a header of declarations and macros)
-    // leaves the width at its default: said, as the user chose the model
-    // to give it.
-    if ((options.set & windent::kSetIndentWidth) == 0 && !windent::ShowsIndentation(samples))
-        std::fprintf(stderr, "windent: warning: no line of the --like files is indented: the indentation width is "
-                             "the default, %d columns\n", style->indentWidth);
+    // shows nothing of the width. One file named alone stands for its
+    // project: the C and C++ files beside it then give the style, and
+    // that is said, as the user named a file.
+    const std::string folder = windent::FolderOfLoneFile(options.like);
+    if (!folder.empty()) {
+        windent::Style folderStyle;
+        std::string folderError;
+        if (InferFromFiles({folder}, options, &folderStyle, &shows, &folderError) == ModelFault::None && shows) {
+            std::fprintf(stderr,
+                         "windent: warning: no line of %s is indented: the style is that of the C and C++ files "
+                         "in its folder, %s\n",
+                         options.like.front().c_str(), folder.c_str());
+            *style = folderStyle;
+            return ModelFault::None;
+        }
+    }
+    std::fprintf(stderr, "windent: warning: no line of the --like files is indented: the indentation width is "
+                         "the default, %d columns\n", style->indentWidth);
     return ModelFault::None;
 }
 
