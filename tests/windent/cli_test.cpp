@@ -173,46 +173,43 @@ TEST_F(WindentProgram, LikeTakesTheStyleFromAllItsModelsTogether)
     EXPECT_EQ(run.out, kNewFileInTheirStyle);
 }
 
-const char kDeclarations[] = "#ifndef DECLS_H\n#define DECLS_H\n/*\n * Declarations.\n */\nint f(void);\n#endif\n";
-const char kNew[] = "int g(void)\n{\nreturn 1;\n}\n";
-
-// A header of declarations shows no width: the user, who chose it to give
-// one, is told that the default stands, unless an option gives it.
-TEST_F(WindentProgram, LikeAModelWithNoIndentedLineSaysTheWidthIsTheDefault)
+// A header of declarations shows no width. Named alone, it stands for its
+// project: the files beside it give the style. Where they show none either,
+// or it is named among other models, the user, who chose it to give one, is
+// told that the default stands. Neither where an option gives the width.
+TEST_F(WindentProgram, LikeAModelWithNoIndentedLine)
 {
+    const char kDeclarations[] = "#ifndef DECLS_H\n#define DECLS_H\n/*\n * Declarations.\n */\nint f(void);\n#endif\n";
     WriteFile("decls.h", kDeclarations);
-    const ProgramRun run = Windent({"--like", "decls.h", "-", "-"}, kNew);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "int g(void)\n{\n    return 1;\n}\n");
-    EXPECT_EQ(run.err, "windent: warning: no line of the --like files is indented: the indentation width is the "
-                       "default, 4 columns\n");
-    const ProgramRun given = Windent({"--like", "decls.h", "-w", "2", "-", "-"}, kNew);
-    EXPECT_EQ(given.out, "int g(void)\n{\n  return 1;\n}\n");
-    EXPECT_EQ(given.err, "");
-    WriteFile("switch.c", kModelSwitch);
-    EXPECT_EQ(Windent({"--like", "decls.h", "--like", "switch.c", "-", "-"}, kNew).err, "");
-}
-
-// Such a header named alone stands for its project: the files beside it
-// give the style, and the user is told so.
-TEST_F(WindentProgram, LikeAModelWithNoIndentedLineTakesTheStyleOfItsFolder)
-{
+    WriteFile("plain.c", "int p(void);\n");
     fs::create_directory("src");
     WriteFile("src/decls.h", kDeclarations);
     WriteFile("src/switch.c", kModelSwitch);
-    const ProgramRun run = Windent({"--like", "src/decls.h", "-", "-"}, kNew);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "int g(void)\n{\n  return 1;\n}\n");
-    EXPECT_EQ(run.err, "windent: warning: no line of src/decls.h is indented: the style is that of the C and C++ "
-                       "files in its folder, src\n");
-    // Not where the width is given, nor where more than one model is named.
-    const ProgramRun given = Windent({"--like", "src/decls.h", "-w", "8", "-", "-"}, kNew);
-    EXPECT_EQ(given.out, "int g(void)\n{\n        return 1;\n}\n");
-    EXPECT_EQ(given.err, "");
-    WriteFile("plain.c", "int p(void);\n");
-    const ProgramRun two = Windent({"--like", "src/decls.h", "--like", "plain.c", "-", "-"}, kNew);
-    EXPECT_EQ(two.out, "int g(void)\n{\n    return 1;\n}\n");
-    EXPECT_EQ(two.err.rfind("windent: warning: no line of the --like files is indented", 0), 0u) << two.err;
+    const std::string kDefault = "windent: warning: no line of the --like files is indented: the indentation width "
+                                 "is the default, 4 columns\n";
+    const struct {
+        std::vector<std::string> options;
+        const char *out;
+        std::string err;
+    } cases[] = {
+        {{"--like", "decls.h"}, "int g(void)\n{\n    return 1;\n}\n", kDefault},
+        {{"--like", "decls.h", "-w", "2"}, "int g(void)\n{\n  return 1;\n}\n", ""},
+        {{"--like", "src/decls.h"}, "int g(void)\n{\n  return 1;\n}\n",
+         "windent: warning: no line of src/decls.h is indented: the style is that of the C and C++ files in its "
+         "folder, src\n"},
+        {{"--like", "src/decls.h", "-w", "8"}, "int g(void)\n{\n        return 1;\n}\n", ""},
+        {{"--like", "src/decls.h", "--like", "plain.c"}, "int g(void)\n{\n    return 1;\n}\n", kDefault},
+        {{"--like", "decls.h", "--like", "src/switch.c"}, "int g(void)\n{\n  return 1;\n}\n", ""},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.options;
+        SCOPED_TRACE(args[1] + " " + args.back());
+        args.insert(args.end(), {"-", "-"});
+        const ProgramRun run = Windent(args, "int g(void)\n{\nreturn 1;\n}\n");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 // A style read from prose or another language would be no one's: a model
