@@ -667,13 +667,16 @@ const Fixture kFixtures[] = {
      "template <typename T, bool B = sizeof(T) < 4> struct S {\n    int x;\n};\nint c;\n"
      "template <int N, bool B = N < 4> void f(int a);\nint d(int e,\n    int f);\n"},
     // An operator that begins a continued line may stand left of where
-    // the operands line up, so that its operand lines up with them; one
-    // whose operand lines up with nothing goes where the operands do.
+    // the operands line up, so that its operand lines up with them, or
+    // under the statement's first word; one whose operand lines up with
+    // nothing goes where the operands do.
     {"OperatorLeftOfOperandsThatLineUp",
      "int f(int a, int b)\n{\n    if (a > 0\n     && b > 0)\n        return 1;\n    while (a\n           || b)\n"
-     "        a--;\n    if (a\n  && b)\n        return 2;\n    return g(a,\n           a ? b\n             : 0);\n}\n",
+     "        a--;\n    if (a\n  && b)\n        return 2;\n    if (b\n    || a)\n        return 3;\n"
+     "    return g(a,\n           a ? b\n             : 0);\n}\n",
      "int f(int a, int b)\n{\n    if (a > 0\n     && b > 0)\n        return 1;\n    while (a\n           || b)\n"
-     "        a--;\n    if (a\n        && b)\n        return 2;\n    return g(a,\n           a ? b\n             : 0);\n}\n",
+     "        a--;\n    if (a\n        && b)\n        return 2;\n    if (b\n    || a)\n        return 3;\n"
+     "    return g(a,\n           a ? b\n             : 0);\n}\n",
      With(&windent::Style::alignContinuation, true)},
     {"LevelsOfSpacesWithTabsForEachEightColumns",
      "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",

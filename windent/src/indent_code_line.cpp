@@ -326,10 +326,14 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             // it lines up with them (lame's lists, lighttpd's ",{").
             column = was;
         } else if (holds && column > was && s.inStatement && got > 1 && LeadingOperator(s, start.t0) &&
-                   (rest[batch[1].offset - 1] == ' ' || rest[batch[1].offset - 1] == '\t') &&
-                   Columns(rest.substr(0, batch[1].offset), was) == column) {
+                   (((rest[batch[1].offset - 1] == ' ' || rest[batch[1].offset - 1] == '\t') &&
+                     Columns(rest.substr(0, batch[1].offset), was) == column) ||
+                    (was == s.startColumn && was > 0 && s.parens > 0 && start.closers == 0))) {
             // "if( a\n   && b": the operator left of the operands, so that
-            // they line up (sqlite's conditions, rsync's).
+            // they line up (sqlite's conditions, rsync's), or under the
+            // statement's first word ("if( a\n&& b", some of sqlite's);
+            // but not at column 0, where a text stripped of its blanks
+            // has every line.
             column = was;
         } else if (column != was && s.inStatement) {
             const int kept = KeptContinuation(s, start, was);
