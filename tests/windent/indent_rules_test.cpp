@@ -678,6 +678,14 @@ const Fixture kFixtures[] = {
      "        a--;\n    if (a\n        && b)\n        return 2;\n    if (b\n    || a)\n        return 3;\n"
      "    return g(a,\n           a ? b\n             : 0);\n}\n",
      With(&windent::Style::alignContinuation, true)},
+    // A conditional's "?" may go in by a continuation from where its
+    // condition begins, after an "=" or a "return", as clang-format puts
+    // it; a "?" anywhere else goes in from the statement.
+    {"ConditionalAContinuationInFromItsCondition",
+     "int f(int e)\n{\n    top = (e >= 3)\n              ? 1\n              : 2;\n    return e != 0 && g(e)\n"
+     "               ? g(e)\n               : 0;\n    x = e + 10\n           ? 1\n           : 2;\n}\n",
+     "int f(int e)\n{\n    top = (e >= 3)\n              ? 1\n              : 2;\n    return e != 0 && g(e)\n"
+     "               ? g(e)\n               : 0;\n    x = e + 10\n        ? 1\n        : 2;\n}\n"},
     {"LevelsOfSpacesWithTabsForEachEightColumns",
      "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",
      "void f() {\n    if (a) {\n\tif (b) {\n\t    x();\n\t}\n    }\n}\n", MixedTabs(4)},

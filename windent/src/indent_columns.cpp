@@ -136,7 +136,12 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
     if (was == 0 && start.t0 == Tok::Literal && (s.parens > 0 || s.sawAssign) && s.startWas > 0 &&
         s.startColumn > 0 && (previousColumn_ == 0 || previousColumn_ == s.startColumn))
         return was;
-    if (was > s.startColumn && was <= std::min(previousEnd_, maxColumn_) && LinedUp(s, was))
+    if (was > s.startColumn && was <= std::min(previousEnd_, maxColumn_) &&
+        (LinedUp(s, was) ||
+         // A conditional's "?" that begins its line may go in by a
+         // continuation from where its condition begins on the line
+         // before (clang-format's "x = a\n        ? b").
+         (start.t0 == Tok::Question && UnderTheLineBefore(was - Continuation(), Under::Operand))))
         return was;
     const int moved = was + s.startColumn - s.startWas;
     if (moved != was && moved > s.startColumn && moved <= std::min(previousEnd_, maxColumn_) && LinedUp(s, moved))
@@ -152,7 +157,7 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
 bool Reindenter::State::ListItemLinedUp(const Scope &s, const LineStart &start, int was) const
 {
     return BeginsAnItem(s) && overflow_ == 0 && !start.empty && start.t0 != Tok::LBrace &&
-           start.t0 != Tok::RBrace && was <= previousEnd_ && UnderTheLineBefore(was, true);
+           start.t0 != Tok::RBrace && was <= previousEnd_ && UnderTheLineBefore(was, Under::Item);
 }
 
 bool Reindenter::State::GotoLabel(const Scope &s, const LineStart &start)
@@ -226,9 +231,16 @@ namespace {
 // Inside a qualified name or a member access.
 bool Qualifies(Tok t) { return t == Tok::Scope || t == Tok::Dot || t == Tok::Arrow; }
 
+// Whether the token after `before` begins an operand of its own: a
+// value after "=" or "return", an argument after "(" or ",".
+bool BeginsOperand(Tok before)
+{
+    return before == Tok::Assign || before == Tok::Return || before == Tok::LParen || before == Tok::Comma;
+}
+
 } // namespace
 
-bool Reindenter::State::UnderTheLineBefore(int was, bool items) const
+bool Reindenter::State::UnderTheLineBefore(int was, Under what) const
 {
     if (was < previousColumn_)
         return false;
@@ -241,8 +253,10 @@ bool Reindenter::State::UnderTheLineBefore(int was, bool items) const
         const Tok t = previousIds_[i];
         if (Qualifies(t) || (i > 0 && Qualifies(previousIds_[i - 1])))
             continue;
-        if (items && !(i > 0 ? previousIds_[i - 1] == Tok::LParen || previousIds_[i - 1] == Tok::LBrace
-                             : previousItem_))
+        if (what == Under::Item && !(i > 0 ? previousIds_[i - 1] == Tok::LParen || previousIds_[i - 1] == Tok::LBrace
+                                          : previousItem_))
+            continue;
+        if (what == Under::Operand && i > 0 && !BeginsOperand(previousIds_[i - 1]))
             continue;
         column = Columns(std::string_view(previousText + at, previousOffsets_[i] - at), column);
         at = previousOffsets_[i];

@@ -370,10 +370,12 @@ private:
     bool previousItem_ = false;  // the line before began a list's item
     bool LinedUp(const Scope &s, int was) const;
     // Whether a column is that of one of the line before's first tokens,
-    // or (`items`) of one that a table's item continued on the next line
-    // may line up with: one that follows a "(" or a "{", and the first
-    // when the line itself began an item.
-    bool UnderTheLineBefore(int was, bool items = false) const;
+    // or (Item) of one that a table's item continued on the next line may
+    // line up with: one that follows a "(" or a "{", and the first when
+    // the line itself began an item; or (Operand) of one that begins an
+    // operand, the first or one after "=", "return", "(" or ",".
+    enum class Under : uint8_t { AnyToken, Item, Operand };
+    bool UnderTheLineBefore(int was, Under what = Under::AnyToken) const;
     bool ListItemLinedUp(const Scope &s, const LineStart &start, int was) const;
     // Whether the next token begins another of a list's items.
     static bool BeginsAnItem(const Scope &s)
