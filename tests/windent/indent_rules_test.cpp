@@ -686,6 +686,14 @@ const Fixture kFixtures[] = {
      "               ? g(e)\n               : 0;\n    x = e + 10\n           ? 1\n           : 2;\n}\n",
      "int f(int e)\n{\n    top = (e >= 3)\n              ? 1\n              : 2;\n    return e != 0 && g(e)\n"
      "               ? g(e)\n               : 0;\n    x = e + 10\n        ? 1\n        : 2;\n}\n"},
+    // A constructor's initialisers may begin at its own column; at
+    // column 0 they go in by the continuation, as a stripped text has
+    // every line there.
+    {"InitialisersAtTheConstructorsColumn",
+     "class A {\n    A(int x)\n    : a(x) {}\n    A(int x, int y)\n       : a(x + y) {}\n    int a;\n};\n"
+     "A::A()\n: a(0) {}\n",
+     "class A {\n    A(int x)\n    : a(x) {}\n    A(int x, int y)\n        : a(x + y) {}\n    int a;\n};\n"
+     "A::A()\n    : a(0) {}\n"},
     {"LevelsOfSpacesWithTabsForEachEightColumns",
      "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",
      "void f() {\n    if (a) {\n\tif (b) {\n\t    x();\n\t}\n    }\n}\n", MixedTabs(4)},

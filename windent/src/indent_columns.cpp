@@ -124,6 +124,12 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
         (start.t0 == Tok::Literal || start.t0 == Tok::Semicolon ||
          (start.t0 == Tok::Word && start.t1 == Tok::LParen && start.t2 == Tok::Literal)))
         return was;
+    // A constructor's initialisers may begin at its own column ("A(int
+    // x)\n: a(x)", as libstdc++ has them), though not at column 0, where a
+    // text stripped of its blanks has every line.
+    if (was == s.startColumn && was > 0 && start.t0 == Tok::Colon && s.parens == 0 && s.sawTopParen &&
+        !s.sawQuestion && !s.sawClassKey && s.kind != ScopeKind::Switch)
+        return was;
     // So may the next declarator of a list of them with their values
     // ("static const float\na = 1.0,\nb = 2.0;", as fdlibm has them).
     if (was == s.startColumn && s.topLevel && s.sawAssign && s.parens == 0 && s.previous == Tok::Comma &&
