@@ -22,7 +22,8 @@ The measures, each over the code lines of every file of a style:
             (but those inside literals) lost its indentation, the style coming
             from another file of the same style (`windent --like FILE` when
             windent has it; otherwise the width and tabs given, marked *), and
-            from a folder of the project's other files (`--like DIR`)
+            from a folder of the project's other files (`--like DIR`), which
+            is where that other file is read from too
 
 Vim runs headless (vim -Es) with cinoptions chosen by hand per style;
 clang-format with the project's own .clang-format where it has one and an
