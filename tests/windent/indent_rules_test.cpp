@@ -694,6 +694,16 @@ const Fixture kFixtures[] = {
      "A::A()\n: a(0) {}\n",
      "class A {\n    A(int x)\n    : a(x) {}\n    A(int x, int y)\n        : a(x + y) {}\n    int a;\n};\n"
      "A::A()\n    : a(0) {}\n"},
+    // A switch whose first two labels stand at column 0 has its labels
+    // and their statements flush left. A first label alone there may be a
+    // slip: it stays, and the rest go where labels go.
+    {"SwitchFlushLeft",
+     "int f(int op)\n{\n    int r = 0;\n    switch (op) {\ncase 1: {\n  r = 1;\n  break;\n}\ncase 2:\n  r = 2;\n"
+     "  break;\ndefault:\n  r = 3;\n    }\n    switch (op) {\ncase 1:\n            r = 1;\n            break;\n"
+     "  case 2:\n  r = 2;\n    }\n    return r;\n}\n",
+     "int f(int op)\n{\n    int r = 0;\n    switch (op) {\ncase 1: {\n    r = 1;\n    break;\n}\ncase 2:\n    r = 2;\n"
+     "    break;\ndefault:\n    r = 3;\n    }\n    switch (op) {\ncase 1:\n            r = 1;\n            break;\n"
+     "        case 2:\n            r = 2;\n    }\n    return r;\n}\n"},
     {"LevelsOfSpacesWithTabsForEachEightColumns",
      "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",
      "void f() {\n    if (a) {\n\tif (b) {\n\t    x();\n\t}\n    }\n}\n", MixedTabs(4)},

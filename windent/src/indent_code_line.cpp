@@ -252,7 +252,25 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         if (!start.empty)
             s.macroWas = -1;
     }
+    // A switch whose first two labels stand at column 0, further in in a
+    // text indented elsewhere, has its labels and their statements flush
+    // left (sqlite's opcode switch, to spare the left margin): the first
+    // stays there, and the second settles it. One label at column 0 may
+    // be a slip.
+    bool flushLabel = false;
+    if (s.kind == ScopeKind::Switch && !s.inStatement && (start.t0 == Tok::Case || start.t0 == Tok::Default)) {
+        const bool flush = was == 0 && s.labelColumn > 0 && indentedSoFar_ && KeepContinued();
+        if (flush && !s.labelled) {
+            s.firstLabelFlush = flushLabel = true;
+        } else if (flush && s.firstLabelFlush) {
+            s.base -= s.labelColumn;
+            s.labelColumn = 0;
+        }
+        s.firstLabelFlush = s.firstLabelFlush && flush;
+    }
     int column = macroBlock == MacroBlock::Ends ? s.closeColumn : Clamp(Column(start));
+    if (flushLabel)
+        column = 0;
     // GNU's braces put a case's where the indented blocks do: such a
     // brace tells for both.
     if (s.afterCaseLabel && start.t0 == Tok::LBrace && s.parens == 0 &&

@@ -29,6 +29,7 @@ struct Scope {
     int base = 0;          // the column of the scope's statements
     int labelColumn = 0;   // of a switch's case labels
     bool labelled = false;  // a case label has been read
+    bool firstLabelFlush = false;  // the first case label stood at column 0, further left than its column
     int closeColumn = 0;   // of the closing brace
     // A block on its own right after "#if" or "#else" whose body may stay
     // at the level of the code around it: the column of that code, until
