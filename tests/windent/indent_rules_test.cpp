@@ -704,6 +704,11 @@ const Fixture kFixtures[] = {
      "int f(int op)\n{\n    int r = 0;\n    switch (op) {\ncase 1: {\n    r = 1;\n    break;\n}\ncase 2:\n    r = 2;\n"
      "    break;\ndefault:\n    r = 3;\n    }\n    switch (op) {\ncase 1:\n            r = 1;\n            break;\n"
      "        case 2:\n            r = 2;\n    }\n    return r;\n}\n"},
+    // A directive commented out at column 0 stays where directives go; one
+    // further in moves with the code, as any comment does.
+    {"DirectiveCommentedOutAtColumnZero",
+     "void f(void)\n{\n    g();\n/* #define TRACE 1 */\n//#ifdef OLD\n    h();\n//#endif\n  // #undef X\n    /* not # a directive */\n}\n",
+     "void f(void)\n{\n    g();\n/* #define TRACE 1 */\n//#ifdef OLD\n    h();\n//#endif\n    // #undef X\n    /* not # a directive */\n}\n"},
     {"LevelsOfSpacesWithTabsForEachEightColumns",
      "void f() {\nif (a) {\nif (b) {\nx();\n}\n}\n}\n",
      "void f() {\n    if (a) {\n\tif (b) {\n\t    x();\n\t}\n    }\n}\n", MixedTabs(4)},

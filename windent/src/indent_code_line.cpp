@@ -358,7 +358,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             if (kept >= 0)
                 column = kept;
         } else if (holds && column != was && start.empty &&
-                   (CommentedOutCode(rest, was, column) || CommentHeadsALabel(s, rest, was))) {
+                   (CommentedOutCode(rest, was, column) || CommentHeadsALabel(s, rest, was) ||
+                    CommentedOutDirective(rest, was))) {
             column = was;
         } else if (holds && column < was && (ListItemLinedUp(s, start, was) || GotoLabelKept(s, start, was))) {
             column = was;

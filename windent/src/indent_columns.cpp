@@ -198,6 +198,23 @@ bool Reindenter::State::CommentedOutCode(std::string_view rest, int was, int col
     return text < rest.size() && Columns(rest.substr(0, text), was) == column && KeepContinued();
 }
 
+// A directive commented out at column 0 ("/* #define X */", "//#endif")
+// stays where directives go, when they go to column 0.
+bool Reindenter::State::CommentedOutDirective(std::string_view rest, int was) const
+{
+    if (was != 0 || rest.size() < 4 || rest[0] != '/' || (rest[1] != '*' && rest[1] != '/'))
+        return false;
+    size_t at = 2;
+    while (at < rest.size() && (rest[at] == ' ' || rest[at] == '\t'))
+        ++at;
+    if (at >= rest.size() || rest[at] != '#')
+        return false;
+    ++at;
+    while (at < rest.size() && (rest[at] == ' ' || rest[at] == '\t'))
+        ++at;
+    return at < rest.size() && rest[at] >= 'a' && rest[at] <= 'z' && !KeepPreprocessor() && KeepContinued();
+}
+
 // A comment at the column of case labels, between statements, heads the
 // next case: "// Errors:" before a group of cases.
 bool Reindenter::State::CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const

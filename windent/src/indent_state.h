@@ -177,6 +177,7 @@ private:
     bool FlatContinuation(const Scope &s, const LineStart &start) const;
     int KeptContinuation(const Scope &s, const LineStart &start, int was) const;
     bool CommentedOutCode(std::string_view rest, int was, int column) const;
+    bool CommentedOutDirective(std::string_view rest, int was) const;
     bool CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const;
     // What the line before is of an old-style function's head, "find
     // (name, n)", whose parameters have no types: its start, with names
