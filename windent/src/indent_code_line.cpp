@@ -332,20 +332,26 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         // their own: the first stays where it stands (nettle's keymap.h
         // has them all one column in).
         const bool includedRows = !s.inStatement && start.t0 == Tok::Number && scopes_.size() == 1;
+        // Whether what follows the line's first token stands where the
+        // line would go: the comma or operator that begins it then stands
+        // out to the left of what lines up.
+        const auto secondTokenAtColumn = [&] {
+            return got > 1 && Columns(rest.substr(0, batch[1].offset), was) == column;
+        };
         if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow || includedRows)) {
             column = was;
         } else if (holds && rowColumn >= 0) {
             column = rowColumn;
         } else if (holds && column < was && goesOnComment) {
             column = Clamp(before.now);
-        } else if (holds && column > was && s.kind == ScopeKind::List && start.t0 == Tok::Comma && got > 1 &&
-                   Columns(rest.substr(0, batch[1].offset), was) == column) {
+        } else if (holds && column > was && s.kind == ScopeKind::List && start.t0 == Tok::Comma &&
+                   secondTokenAtColumn()) {
             // "{ a\n, b": the comma left of the items, so that what follows
             // it lines up with them (lame's lists, lighttpd's ",{").
             column = was;
         } else if (holds && column > was && s.inStatement && got > 1 && LeadingOperator(s, start.t0) &&
                    (((rest[batch[1].offset - 1] == ' ' || rest[batch[1].offset - 1] == '\t') &&
-                     Columns(rest.substr(0, batch[1].offset), was) == column) ||
+                     secondTokenAtColumn()) ||
                     (was == s.startColumn && was > 0 && s.parens > 0 && start.closers == 0))) {
             // "if( a\n   && b": the operator left of the operands, so that
             // they line up (sqlite's conditions, rsync's), or under the

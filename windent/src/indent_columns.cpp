@@ -192,10 +192,8 @@ bool Reindenter::State::CommentedOutCode(std::string_view rest, int was, int col
     if (was >= column || rest.size() < 3 || rest[0] != '/' || (rest[1] != '*' && rest[1] != '/') ||
         rest[2] == rest[1])
         return false;
-    size_t text = 2;
-    while (text < rest.size() && (rest[text] == ' ' || rest[text] == '\t'))
-        ++text;
-    return text < rest.size() && Columns(rest.substr(0, text), was) == column && KeepContinued();
+    const size_t text = rest.find_first_not_of(" \t", 2);
+    return text != std::string_view::npos && Columns(rest.substr(0, text), was) == column && KeepContinued();
 }
 
 // A directive commented out at column 0 ("/* #define X */", "//#endif")
@@ -204,15 +202,12 @@ bool Reindenter::State::CommentedOutDirective(std::string_view rest, int was) co
 {
     if (was != 0 || rest.size() < 4 || rest[0] != '/' || (rest[1] != '*' && rest[1] != '/'))
         return false;
-    size_t at = 2;
-    while (at < rest.size() && (rest[at] == ' ' || rest[at] == '\t'))
-        ++at;
-    if (at >= rest.size() || rest[at] != '#')
+    const size_t hash = rest.find_first_not_of(" \t", 2);
+    if (hash == std::string_view::npos || rest[hash] != '#')
         return false;
-    ++at;
-    while (at < rest.size() && (rest[at] == ' ' || rest[at] == '\t'))
-        ++at;
-    return at < rest.size() && rest[at] >= 'a' && rest[at] <= 'z' && !KeepPreprocessor() && KeepContinued();
+    const size_t name = rest.find_first_not_of(" \t", hash + 1);
+    return name != std::string_view::npos && rest[name] >= 'a' && rest[name] <= 'z' && !KeepPreprocessor() &&
+           KeepContinued();
 }
 
 // A comment at the column of case labels, between statements, heads the

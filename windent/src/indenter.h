@@ -66,8 +66,9 @@ struct Style {
     bool keepContinued = true;
     // A line that stays at its column keeps its blanks, tabs and spaces as
     // they are, rather than the ones the style writes: for a text that
-    // mixes them for the same columns on purpose. Never inferred: in most
-    // code a tab where spaces go (or the reverse) is a slip to mend.
+    // mixes them for the same columns on purpose. Inferred only where many
+    // lines are written each way: in most code a tab where spaces go (or
+    // the reverse) is a slip to mend.
     bool keepBlanks = false;
 
     int TabWidth() const { return tabWidth > 0 ? tabWidth : indentWidth; }

@@ -536,19 +536,26 @@ void TryAmounts(Search &search, int Style::*field, unsigned bit, const std::vect
     }
 }
 
+// Namespaces all indented may keep no more lines than the outer one's
+// body alone in (exiv2), nor flat ones than the inner ones' alone
+// (libstdc++): `s` with the namespaces' setting flipped and the nested
+// ones' at the value that keeps the nested bodies where they were.
+void FlipNamespaces(Style &s)
+{
+    s.indentNamespace = !s.indentNamespace;
+    s.flatNestedNamespace = s.indentNamespace;
+    s.indentNestedNamespace = !s.indentNamespace;
+}
+
 void TryDimensions(Search &search, const UnitEvidence &e)
 {
     TryChoice(search, &Style::indentNamespace, kSetNamespace);
-    // The nested ones' setting is tried at each of its values. Namespaces
-    // all indented may keep no more lines than the outer one's body alone
-    // in (exiv2), nor flat ones than the inner ones' alone (libstdc++):
-    // the two settings are also tried flipped together.
+    // The nested ones' setting is tried at each of its values, and the two
+    // settings flipped together (FlipNamespaces).
     TryValues(search, &Style::flatNestedNamespace, &Style::indentNestedNamespace, kSetNestedNamespace);
     if (search.Free(kSetNestedNamespace) && search.Free(kSetNamespace)) {
         Style s = search.Best();
-        s.indentNamespace = !s.indentNamespace;
-        s.flatNestedNamespace = s.indentNamespace;
-        s.indentNestedNamespace = !s.indentNamespace;
+        FlipNamespaces(s);
         search.Try(s);
     }
     TryChoice(search, &Style::indentExternC, kSetExternC);
@@ -673,11 +680,8 @@ void TryDimensions(Search &search, const UnitEvidence &e)
                 AllDataBraces(s, !s.gnuDataBraces);
             if (variant & 2)
                 s.functionNameFlat = !s.functionNameFlat;
-            if (variant & 4) {
-                s.indentNamespace = !s.indentNamespace;
-                s.flatNestedNamespace = s.indentNamespace;
-                s.indentNestedNamespace = !s.indentNamespace;
-            }
+            if (variant & 4)
+                FlipNamespaces(s);
             search.Try(s);
         }
     }
