@@ -164,13 +164,49 @@ const char kNewFileInTheirStyle[] =
 
 TEST_F(WindentProgram, LikeTakesTheStyleFromAllItsModelsTogether)
 {
-    WriteFile("switch.c", kModelSwitch);
-    WriteFile("call.c", kModelCall);
-    EXPECT_NE(Windent({"--like", "switch.c", "-", "-"}, kNewFile).out, kNewFileInTheirStyle);
-    EXPECT_NE(Windent({"--like", "call.c", "-", "-"}, kNewFile).out, kNewFileInTheirStyle);
-    const ProgramRun run = Windent({"--like", "switch.c", "--like=call.c", "-", "-"}, kNewFile);
+    fs::create_directory("a");
+    fs::create_directory("b");
+    WriteFile("a/switch.c", kModelSwitch);
+    WriteFile("b/call.c", kModelCall);
+    EXPECT_NE(Windent({"--like", "a/switch.c", "-", "-"}, kNewFile).out, kNewFileInTheirStyle);
+    EXPECT_NE(Windent({"--like", "b/call.c", "-", "-"}, kNewFile).out, kNewFileInTheirStyle);
+    const ProgramRun run = Windent({"--like", "a/switch.c", "--like=b/call.c", "-", "-"}, kNewFile);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kNewFileInTheirStyle);
+}
+
+// One file named alone stands for its project where it shows nothing of a
+// setting: the files beside it choose that setting, and no other. The
+// model's own lines outvote them on what they show, and the input, which
+// may sit among them, is never one of them.
+TEST_F(WindentProgram, LikeAFileTakesWhatItDoesNotShowFromItsFolder)
+{
+    fs::create_directory("src");
+    WriteFile("src/call.c", kModelCall);
+    // Its neighbours put case labels a level in, and continue a call by
+    // 8 columns, where the model lines it up.
+    WriteFile("src/switch.c", kModelSwitch);
+    WriteFile("src/wrap.c", "int k(int a) {\n  return call(a,\n          a + 1);\n}\n");
+    WriteFile("src/wrap2.c", "int m(int a) {\n  return call(a,\n          a + 2);\n}\n");
+    const ProgramRun run = Windent({"--like", "src/call.c", "-", "-"}, kNewFile);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, kNewFileInTheirStyle);
+
+    // Case labels flat in the model stay flat, and given as an option,
+    // stay as given.
+    const char kFlat[] = "int h(int a) {\n  switch (a) {\n  case 1:\n    return call(a,\n        a);\n  }\n  return 0;\n}\n";
+    WriteFile("src/flat.c", "int n(int a) {\n  switch (a) {\n  case 1:\n    return call(a,\n        a);\n  }\n  return 0;\n}\n");
+    EXPECT_EQ(Windent({"--like", "src/flat.c", "-", "-"}, kNewFile).out, kFlat);
+    EXPECT_EQ(Windent({"--like", "src/call.c", "--case-labels=flat", "-", "-"}, kNewFile).out, kFlat);
+
+    // The input beside the model is not read as one.
+    fs::create_directory("alone");
+    WriteFile("alone/call.c", kModelCall);
+    WriteFile("alone/new.c", kNewFileInTheirStyle);
+    const ProgramRun own = Windent({"--like", "alone/call.c", "alone/new.c", "-"});
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.out, kFlat);
 }
 
 // A header of declarations shows no width. Named alone, it stands for its

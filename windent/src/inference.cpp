@@ -8,6 +8,13 @@
 #include "options.h"
 
 namespace windent {
+
+const unsigned kInferredSettings =
+    kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase | kSetAccess |
+    kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor | kSetGnuBraces | kSetAlignDeclarations |
+    kSetCommentStars | kSetListBody | kSetGnuDataBraces | kSetAlignLists | kSetReturnType | kSetMacroBlocks |
+    kSetCaseBlocks | kSetWhitesmiths | kSetNestedNamespace | kSetTemplateDeclarations;
+
 namespace {
 
 // The fewest lines that keeping each line's blanks must leave as they are
@@ -720,13 +727,19 @@ Style InferStyle(std::string_view sample, bool whole, const Style &given, unsign
     return InferStyle(std::vector<Sample>{{sample, whole}}, given, fixed);
 }
 
+unsigned UntoldSettings(const std::vector<Sample> &samples, const Style &style)
+{
+    unsigned shown = 0;
+    for (const Sample &sample : samples) {
+        LexedText lexed;
+        shown |= CountUnchanged(CompleteLines(sample.text, sample.whole), style, &lexed, 0).fieldsRead;
+    }
+    return kInferredSettings & ~shown;
+}
+
 Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigned fixed)
 {
-    const unsigned all = kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase |
-                         kSetAccess | kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor |
-                         kSetGnuBraces | kSetAlignDeclarations | kSetCommentStars | kSetListBody | kSetGnuDataBraces |
-                         kSetAlignLists | kSetReturnType | kSetMacroBlocks | kSetCaseBlocks | kSetWhitesmiths |
-                         kSetNestedNamespace | kSetTemplateDeclarations;
+    const unsigned all = kInferredSettings;
     if ((fixed & all) == all)
         return given;  // nothing left to find
     std::vector<std::string_view> texts;

@@ -31,6 +31,14 @@ struct Sample {
 // than one, which may lack a switch, a wrapped call or a namespace.
 Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigned fixed);
 
+// The settings that InferStyle chooses, in StyleBit.
+extern const unsigned kInferredSettings;
+
+// Those of them that no line of the samples needs under `style`: what the
+// samples show nothing of, as a file with no switch shows nothing of where
+// case labels go.
+unsigned UntoldSettings(const std::vector<Sample> &samples, const Style &style);
+
 // Whether any line of the samples starts with blanks, as an indented line
 // does: where none does, nothing in them shows the indentation's width.
 bool ShowsIndentation(const std::vector<Sample> &samples);

@@ -65,7 +65,7 @@ enum class ModelFault { None, Unreadable, NotSource };
 // another language would be no one's; a folder's file that is not (it was
 // taken by its name alone) is left out.
 ModelFault InferFromFiles(const std::vector<std::string> &like, const windent::Options &options,
-                          windent::Style *style, bool *shows, std::string *error)
+                          windent::Style *style, bool *shows, unsigned *untold, std::string *error)
 {
     std::vector<std::string> files;
     if (!windent::LikeFiles(like, options.files[0], &files, error))
@@ -102,24 +102,43 @@ ModelFault InferFromFiles(const std::vector<std::string> &like, const windent::O
     }
     *style = windent::InferStyle(samples, options.style, options.set);
     *shows = windent::ShowsIndentation(samples);
+    *untold = windent::UntoldSettings(samples, *style) & ~options.set;
     return ModelFault::None;
 }
 
 ModelFault InferFromModels(const windent::Options &options, windent::Style *style, std::string *error)
 {
     bool shows = false;
-    const ModelFault fault = InferFromFiles(options.like, options, style, &shows, error);
-    if (fault != ModelFault::None || shows || (options.set & windent::kSetIndentWidth) != 0)
+    unsigned untold = 0;
+    const ModelFault fault = InferFromFiles(options.like, options, style, &shows, &untold, error);
+    if (fault != ModelFault::None)
+        return fault;
+    const std::string folder = windent::FolderOfLoneFile(options.like);
+    windent::Style folderStyle;
+    std::string folderError;
+    if (shows) {
+        // One file named alone stands for its project, and may show nothing
+        // of a setting that the project's other files do (it has no switch,
+        // no namespace): the C and C++ files beside it choose those, and
+        // only those.
+        if (folder.empty() || untold == 0)
+            return fault;
+        windent::Options told = options;
+        told.style = *style;
+        told.set = options.set | (windent::kInferredSettings & ~untold);
+        if (InferFromFiles({folder}, told, &folderStyle, &shows, &untold, &folderError) == ModelFault::None)
+            *style = folderStyle;
+        return fault;
+    }
+    if ((options.set & windent::kSetIndentWidth) != 0)
         return fault;
     // A model with no indented line (a header of declarations and macros)
     // shows nothing of the width. One file named alone stands for its
     // project: the C and C++ files beside it then give the style, and
     // that is said, as the user named a file.
-    const std::string folder = windent::FolderOfLoneFile(options.like);
     if (!folder.empty()) {
-        windent::Style folderStyle;
-        std::string folderError;
-        if (InferFromFiles({folder}, options, &folderStyle, &shows, &folderError) == ModelFault::None && shows) {
+        if (InferFromFiles({folder}, options, &folderStyle, &shows, &untold, &folderError) == ModelFault::None &&
+            shows) {
             std::fprintf(stderr,
                          "windent: warning: no line of %s is indented: the style is that of the C and C++ files "
                          "in its folder, %s\n",
