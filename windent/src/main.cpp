@@ -128,6 +128,9 @@ ModelFault InferFromModels(const windent::Options &options, windent::Style *styl
         told.set = options.set | (windent::kInferredSettings & ~untold);
         if (InferFromFiles({folder}, told, &folderStyle, &shows, &untold, &folderError) == ModelFault::None)
             *style = folderStyle;
+        else
+            std::fprintf(stderr, "windent: warning: %s: what %s shows nothing of has its default\n",
+                         folderError.c_str(), options.like.front().c_str());
         return fault;
     }
     if ((options.set & windent::kSetIndentWidth) != 0)
@@ -146,6 +149,8 @@ ModelFault InferFromModels(const windent::Options &options, windent::Style *styl
             *style = folderStyle;
             return ModelFault::None;
         }
+        if (!folderError.empty())
+            std::fprintf(stderr, "windent: warning: %s\n", folderError.c_str());
     }
     std::fprintf(stderr, "windent: warning: no line of the --like files is indented: the indentation width is "
                          "the default, %d columns\n", style->indentWidth);
