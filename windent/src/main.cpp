@@ -125,7 +125,7 @@ ModelFault InferFromModels(const windent::Options &options, windent::Style *styl
             return fault;
         windent::Options told = options;
         told.style = *style;
-        told.set = options.set | (windent::kInferredSettings & ~untold);
+        told.set = options.set | ~untold;
         if (InferFromFiles({folder}, told, &folderStyle, &shows, &untold, &folderError) == ModelFault::None)
             *style = folderStyle;
         else
