@@ -200,6 +200,18 @@ TEST_F(WindentProgram, LikeAFileTakesWhatItDoesNotShowFromItsFolder)
     EXPECT_EQ(Windent({"--like", "src/flat.c", "-", "-"}, kNewFile).out, kFlat);
     EXPECT_EQ(Windent({"--like", "src/call.c", "--case-labels=flat", "-", "-"}, kNewFile).out, kFlat);
 
+    // A header's prototype continued by a level shows how declarations
+    // go on, and nothing of the code's continued lines, which its folder
+    // lines up under their parenthesis.
+    fs::create_directory("lib");
+    WriteFile("lib/api.h", "int open_thing(const char *name,\n    int flags);\n\nint f(int a)\n{\n    return a;\n}\n");
+    WriteFile("lib/impl.c", "int g(int a)\n{\n    return call(a,\n                a + 1);\n}\n");
+    const ProgramRun header = Windent({"--like", "lib/api.h", "-", "-"},
+                                      "int h(const char *name,\nint flags);\nint k(int a)\n{\nreturn call(a,\na);\n}\n");
+    EXPECT_EQ(header.status, 0) << header.err;
+    EXPECT_EQ(header.out,
+              "int h(const char *name,\n    int flags);\nint k(int a)\n{\n    return call(a,\n                a);\n}\n");
+
     // The input beside the model is not read as one.
     fs::create_directory("alone");
     WriteFile("alone/call.c", kModelCall);

@@ -94,13 +94,20 @@ public:
     // under it: when the texts cannot tell the two apart.
     void TakeIfUntold(const Style &candidate)
     {
-        if (candidate == best_)
-            return;
-        const Measured before = Measure(best_);
-        const Measured after = Measure(candidate);
-        if (after.kept == before.kept && after.counts.starsUnchanged == before.counts.starsUnchanged)
+        if (candidate != best_ && Untold(best_, candidate))
             best_ = candidate;
     }
+
+    // Whether every text keeps as many lines under `a` as under `b`.
+    bool Untold(const Style &a, const Style &b)
+    {
+        const Measured before = Measure(a);
+        const Measured after = Measure(b);
+        return after.kept == before.kept && after.counts.starsUnchanged == before.counts.starsUnchanged;
+    }
+
+    // The settings that some line reads under the best.
+    unsigned Read() { return Measure(best_).counts.fieldsRead; }
 
     // Takes `candidate` when it leaves the same lines unchanged in every
     // text and gives more of them its own blanks rather than keeping theirs.
@@ -712,6 +719,60 @@ void TryDimensions(Search &search, const UnitEvidence &e)
     }
 }
 
+// The style with the setting `bit` at each of its other values: those a
+// trial of it would reach. The unit and tabs have none here, as every
+// line shows them, nor have the comments' stars, as every comment does.
+std::vector<Style> OtherValues(const Style &s, unsigned bit)
+{
+    std::vector<Style> others;
+    const auto flip = [&](bool Style::*field) {
+        Style o = s;
+        o.*field = !(o.*field);
+        others.push_back(o);
+    };
+    const auto three = [&](bool Style::*first, bool Style::*second) {
+        for (int value = 0; value < 3; ++value) {
+            Style o = s;
+            o.*first = value == 1;
+            o.*second = value == 2;
+            if (o != s)
+                others.push_back(o);
+        }
+    };
+    const auto amounts = [&](int Style::*field, std::initializer_list<int> values) {
+        for (int v : values) {
+            Style o = s;
+            o.*field = v;
+            if (o != s)
+                others.push_back(o);
+        }
+    };
+    const int unit = s.indentWidth;
+    switch (bit) {
+    case kSetNamespace: flip(&Style::indentNamespace); break;
+    case kSetNestedNamespace: three(&Style::flatNestedNamespace, &Style::indentNestedNamespace); break;
+    case kSetTemplateDeclarations: flip(&Style::indentTemplateDeclarations); break;
+    case kSetExternC: flip(&Style::indentExternC); break;
+    case kSetCase: three(&Style::indentCase, &Style::halfCase); break;
+    case kSetAccess: amounts(&Style::accessOffset, {0, 1, unit / 2, unit, -unit}); break;
+    case kSetContinuation: amounts(&Style::continuation, {0, 2 * unit, 4, 8, 2}); break;
+    case kSetAlign: flip(&Style::alignContinuation); break;
+    case kSetAlignDeclarations: flip(&Style::alignDeclarations); break;
+    case kSetAlignLists: flip(&Style::alignLists); break;
+    case kSetListBody: flip(&Style::listContinuation); break;
+    case kSetFunctionName: flip(&Style::functionNameFlat); break;
+    case kSetReturnType: flip(&Style::indentReturnType); break;
+    case kSetMacroBlocks: flip(&Style::indentMacroBlocks); break;
+    case kSetCaseBlocks: flip(&Style::indentCaseBlocks); break;
+    case kSetPreprocessor: flip(&Style::keepPreprocessor); break;
+    case kSetGnuBraces: flip(&Style::gnuBraces); break;
+    case kSetGnuDataBraces: three(&Style::gnuDataBraces, &Style::gnuInitialiserBraces); break;
+    case kSetWhitesmiths: flip(&Style::whitesmiths); break;
+    default: break;
+    }
+    return others;
+}
+
 } // namespace
 
 bool ShowsIndentation(const std::vector<Sample> &samples)
@@ -727,14 +788,40 @@ Style InferStyle(std::string_view sample, bool whole, const Style &given, unsign
     return InferStyle(std::vector<Sample>{{sample, whole}}, given, fixed);
 }
 
-unsigned UntoldSettings(const std::vector<Sample> &samples, const Style &style)
+unsigned UntoldSettings(const std::vector<Sample> &samples, Style *style)
 {
-    unsigned shown = 0;
-    for (const Sample &sample : samples) {
-        LexedText lexed;
-        shown |= CountUnchanged(CompleteLines(sample.text, sample.whole), style, &lexed, 0).fieldsRead;
+    // Declarations are aligned only where continued lines are; where
+    // they are not, the declarations' setting is held as not aligned
+    // either, so that it keeps what the samples show of declarations
+    // while the one for the rest of the code may be untold.
+    if (!style->alignContinuation)
+        style->alignDeclarations = false;
+    std::vector<std::string_view> texts;
+    for (const Sample &sample : samples)
+        texts.push_back(CompleteLines(sample.text, sample.whole));
+    Search search(std::move(texts), *style, 0);
+    const unsigned read = search.Read();
+    unsigned untold = 0;
+    for (unsigned bit = 1; bit != 0 && bit <= kInferredSettings; bit <<= 1) {
+        if ((kInferredSettings & bit) == 0)
+            continue;
+        // A setting that no line reads cannot tell; one read may still
+        // keep as many lines at each of its values, as a header's
+        // prototypes do under any alignment of the code's continued lines.
+        Style base = *style;
+        if (bit == kSetAlignDeclarations)
+            base.alignContinuation = true;  // what the declarations show
+        const std::vector<Style> others = OtherValues(base, bit);
+        bool told = (read & bit) != 0 || bit == kSetAlignDeclarations;
+        if (told && !others.empty()) {
+            told = false;
+            for (const Style &other : others)
+                told = told || !search.Untold(base, other);
+        }
+        if (!told)
+            untold |= bit;
     }
-    return kInferredSettings & ~shown;
+    return untold;
 }
 
 Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigned fixed)

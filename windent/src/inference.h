@@ -34,10 +34,12 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
 // The settings that InferStyle chooses, in StyleBit.
 extern const unsigned kInferredSettings;
 
-// Those of them that no line of the samples needs under `style`: what the
-// samples show nothing of, as a file with no switch shows nothing of where
-// case labels go.
-unsigned UntoldSettings(const std::vector<Sample> &samples, const Style &style);
+// Those of them whose every value keeps as many lines of each sample as
+// `style` does: what the samples show nothing of, as a file with no switch
+// shows nothing of where case labels go. `style` may be changed to a
+// style that re-indents the samples the same way and holds what they show
+// in the settings that they tell.
+unsigned UntoldSettings(const std::vector<Sample> &samples, Style *style);
 
 // Whether any line of the samples starts with blanks, as an indented line
 // does: where none does, nothing in them shows the indentation's width.

@@ -63,7 +63,8 @@ enum class ModelFault { None, Unreadable, NotSource };
 // sample, so that several cost what one does. Only C and C++ is a model:
 // a file named that is not stops the run, as a style read from prose or
 // another language would be no one's; a folder's file that is not (it was
-// taken by its name alone) is left out.
+// taken by its name alone) is left out. Where `untold` is given, it gets
+// the settings that the files show nothing of.
 ModelFault InferFromFiles(const std::vector<std::string> &like, const windent::Options &options,
                           windent::Style *style, bool *shows, unsigned *untold, std::string *error)
 {
@@ -102,7 +103,8 @@ ModelFault InferFromFiles(const std::vector<std::string> &like, const windent::O
     }
     *style = windent::InferStyle(samples, options.style, options.set);
     *shows = windent::ShowsIndentation(samples);
-    *untold = windent::UntoldSettings(samples, *style) & ~options.set;
+    if (untold != nullptr)
+        *untold = windent::UntoldSettings(samples, style) & ~options.set;
     return ModelFault::None;
 }
 
@@ -110,10 +112,11 @@ ModelFault InferFromModels(const windent::Options &options, windent::Style *styl
 {
     bool shows = false;
     unsigned untold = 0;
-    const ModelFault fault = InferFromFiles(options.like, options, style, &shows, &untold, error);
+    const std::string folder = windent::FolderOfLoneFile(options.like);
+    const ModelFault fault =
+        InferFromFiles(options.like, options, style, &shows, folder.empty() ? nullptr : &untold, error);
     if (fault != ModelFault::None)
         return fault;
-    const std::string folder = windent::FolderOfLoneFile(options.like);
     windent::Style folderStyle;
     std::string folderError;
     if (shows) {
@@ -126,7 +129,7 @@ ModelFault InferFromModels(const windent::Options &options, windent::Style *styl
         windent::Options told = options;
         told.style = *style;
         told.set = options.set | ~untold;
-        if (InferFromFiles({folder}, told, &folderStyle, &shows, &untold, &folderError) == ModelFault::None)
+        if (InferFromFiles({folder}, told, &folderStyle, &shows, nullptr, &folderError) == ModelFault::None)
             *style = folderStyle;
         else
             std::fprintf(stderr, "windent: warning: %s: what %s shows nothing of has its default\n",
@@ -140,7 +143,7 @@ ModelFault InferFromModels(const windent::Options &options, windent::Style *styl
     // project: the C and C++ files beside it then give the style, and
     // that is said, as the user named a file.
     if (!folder.empty()) {
-        if (InferFromFiles({folder}, options, &folderStyle, &shows, &untold, &folderError) == ModelFault::None &&
+        if (InferFromFiles({folder}, options, &folderStyle, &shows, nullptr, &folderError) == ModelFault::None &&
             shows) {
             std::fprintf(stderr,
                          "windent: warning: no line of %s is indented: the style is that of the C and C++ files "
