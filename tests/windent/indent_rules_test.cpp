@@ -635,6 +635,16 @@ const Fixture kFixtures[] = {
      "#define F(x) do { \\\nif (x) { \\\ng(x); \\\n} \\\n} while (0)\n#define G { \\\na(); \\\n}\nint y;\n",
      "#define F(x) do { \\\n    if (x) { \\\n        g(x); \\\n    } \\\n} while (0)\n#define G { \\\n    a(); \\\n}\n"
      "int y;\n"},
+    // An if's, else's, loop's or do's body without braces goes a level in
+    // inside a macro too, nested ones further, and not after the statement
+    // ends with its semicolon; a brace on the line after the head stands
+    // at the head's column.
+    {"MacroBodyStatementsWithoutBraces",
+     "#define F(x) do { \\\nif (x) \\\ng(x); \\\nelse \\\nfor (;;) \\\nh(x); \\\nwhile (a && \\\nb) \\\n{ \\\n"
+     "k(); \\\n} \\\nm(); \\\n} while (0)\n#define G(x) \\\ndo \\\nx(); \\\nwhile (0)\nint y;\n",
+     "#define F(x) do { \\\n    if (x) \\\n        g(x); \\\n    else \\\n        for (;;) \\\n            h(x); \\\n"
+     "    while (a && \\\n           b) \\\n    { \\\n        k(); \\\n    } \\\n    m(); \\\n} while (0)\n"
+     "#define G(x) \\\n    do \\\n        x(); \\\n    while (0)\nint y;\n"},
     {"DirectiveContinuedLineAlreadyIndentedStays",
      "#define F(x) \\\n  g(x)\n#define G(x) \\\ng(x)\n",
      "#define F(x) \\\n  g(x)\n#define G(x) \\\n    g(x)\n"},

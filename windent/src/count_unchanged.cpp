@@ -104,7 +104,9 @@ bool Reindenter::State::SameDirective(const State &a, const State &b)
     return a.directive_.column == b.directive_.column && a.directive_.condition == b.directive_.condition &&
            a.directive_.braces == b.directive_.braces && a.directive_.parens == b.directive_.parens &&
            a.directive_.firstBraces == b.directive_.firstBraces &&
-           a.directive_.onFirstLine == b.directive_.onFirstLine &&
+           a.directive_.onFirstLine == b.directive_.onFirstLine && a.directive_.bodies == b.directive_.bodies &&
+           a.directive_.next == b.directive_.next && a.directive_.head == b.directive_.head &&
+           a.directive_.elseOrDo == b.directive_.elseOrDo && a.directive_.last == b.directive_.last &&
            std::memcmp(a.directive_.parenColumn, b.directive_.parenColumn, sizeof a.directive_.parenColumn) == 0;
 }
 

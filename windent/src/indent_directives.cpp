@@ -94,12 +94,30 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
         scanQuote_ = 0;
         scanEscape_ = scanSlash_ = scanDone_ = false;
     }
-    if (!first && !resume)
+    if (!first && !resume) {
         directive_.onFirstLine = false;
+        // A brace that begins its line stands where the statement that it
+        // is the body of does.
+        directive_.bodies = !text.empty() && text[0] == '{' ? std::max(0, directive_.next - 1) : directive_.next;
+        if (directive_.parens == 0) {
+            directive_.head = false;
+            size_t word = text.empty() || text[0] != '}' ? 0 : text.find_first_not_of(" \t", 1);
+            if (word != std::string_view::npos) {
+                const std::string_view name = text.substr(word, WordEnd(text, word) - word);
+                directive_.elseOrDo = name == "else" || name == "do";
+                directive_.head = directive_.elseOrDo || name == "if" || name == "for" || name == "while" ||
+                                  name == "switch";
+                if (name == "else" && text.substr(WordEnd(text, word)).find("if") != std::string_view::npos)
+                    directive_.elseOrDo = false;
+            }
+        }
+    }
     if (first && !resume) {
         directive_.parens = directive_.braces = directive_.firstBraces = 0;
         directive_.onFirstLine = true;
         directive_.condition = -1;
+        directive_.bodies = directive_.next = 0;
+        directive_.head = directive_.elseOrDo = false;
         const DirectiveName found = FindDirectiveName(text);
         const size_t word = found.begin;
         const std::string_view name = text.substr(word, found.end - word);
@@ -134,6 +152,8 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
                 break;
             }
         }
+        if (c != ' ' && c != '\t' && c != '\\' && c != '\r' && c != '/')
+            directive_.last = c;
         if (c == '"' || c == '\'') {
             scanQuote_ = c;
         } else if (c == '/') {
@@ -154,6 +174,14 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
     }
     if (directive_.onFirstLine)
         directive_.firstBraces = directive_.braces;
+    // As far as the line has been read: its last piece decides.
+    const char last = directive_.last;
+    if (directive_.onFirstLine || last == ';' || last == '{' || last == '}')
+        directive_.next = 0;
+    else if (directive_.parens == 0 && directive_.head && (directive_.elseOrDo || last == ')'))
+        directive_.next = directive_.bodies + 1;
+    else
+        directive_.next = directive_.bodies;
 }
 
 int Reindenter::State::DirectiveLineColumn(std::string_view rest) const
@@ -169,7 +197,8 @@ int Reindenter::State::DirectiveLineColumn(std::string_view rest) const
     // directive's column.
     if (braces < directive_.firstBraces)
         return directive_.column;
-    return directive_.column + unit_ * (1 + braces - directive_.firstBraces);
+    const int bodies = !rest.empty() && rest[0] == '{' ? std::max(0, directive_.next - 1) : directive_.next;
+    return directive_.column + unit_ * (1 + braces - directive_.firstBraces + bodies);
 }
 
 } // namespace windent

@@ -411,6 +411,16 @@ private:
         // whether that line is still being read.
         int firstBraces = 0;
         bool onFirstLine = false;
+        // The body of an if, else, for, while or do without braces goes a
+        // level in, as in code: the levels such statements add to the
+        // line being read and to the next, whether the statement on it
+        // began with one of those words, and its last character that
+        // counts (none of a literal or a comment).
+        int bodies = 0;
+        int next = 0;
+        bool head = false;
+        bool elseOrDo = false;
+        char last = 0;
     };
     DirectiveText directive_;
     // As it was before a directive read in pieces, which is scanned before
