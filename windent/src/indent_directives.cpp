@@ -101,14 +101,16 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
         directive_.bodies = !text.empty() && text[0] == '{' ? std::max(0, directive_.next - 1) : directive_.next;
         if (directive_.parens == 0) {
             directive_.head = false;
-            size_t word = text.empty() || text[0] != '}' ? 0 : text.find_first_not_of(" \t", 1);
+            // "} else" and "else if (x)" too, the latter a head like an if.
+            const size_t word = text.empty() || text[0] != '}' ? 0 : text.find_first_not_of(" \t", 1);
             if (word != std::string_view::npos) {
-                const std::string_view name = text.substr(word, WordEnd(text, word) - word);
-                directive_.elseOrDo = name == "else" || name == "do";
-                directive_.head = directive_.elseOrDo || name == "if" || name == "for" || name == "while" ||
-                                  name == "switch";
-                if (name == "else" && text.substr(WordEnd(text, word)).find("if") != std::string_view::npos)
-                    directive_.elseOrDo = false;
+                const size_t end = WordEnd(text, word);
+                const std::string_view name = text.substr(word, end - word);
+                const size_t after = std::min(text.size(), text.find_first_not_of(" \t", end));
+                const bool elseIf = name == "else" && text.substr(after, WordEnd(text, after) - after) == "if";
+                directive_.elseOrDo = (name == "else" && !elseIf) || name == "do";
+                directive_.head = name == "else" || name == "do" || name == "if" || name == "for" ||
+                                  name == "while" || name == "switch";
             }
         }
     }
