@@ -260,6 +260,22 @@ TEST_F(WindentProgram, LikeAModelWithNoIndentedLine)
     }
 }
 
+// A model piped in has no folder beside it; it cannot be read from the
+// stream the input comes from too.
+TEST_F(WindentProgram, LikeTakesAModelFromTheStandardInput)
+{
+    WriteFile("in.c", kNewFile);
+    WriteFile("beside.c", kModelCall);  // in the working folder, never "-"'s
+    const ProgramRun run = Windent({"--like", "-", "in.c", "-"}, kModelSwitch);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "int h(int a) {\n  switch (a) {\n    case 1:\n      return call(a,\n                  a);\n  }\n"
+                       "  return 0;\n}\n");
+    const ProgramRun both = Windent({"--like", "-", "-", "-"}, kNewFile);
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.out, "");
+    EXPECT_EQ(both.err.rfind("windent: --like - and INPUT - cannot both be the standard input\n", 0), 0u) << both.err;
+}
+
 // A style read from prose or another language would be no one's: a model
 // named that is not C or C++ stops the run before any output, and a
 // folder's file that only its name made a model is left out.

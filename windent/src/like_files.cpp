@@ -79,7 +79,8 @@ bool LikeFiles(const std::vector<std::string> &paths, const std::string &input, 
 std::string FolderOfLoneFile(const std::vector<std::string> &paths)
 {
     std::error_code ec;
-    if (paths.size() != 1 || fs::is_directory(fs::path(paths[0]), ec))
+    // The standard input ("-") has no folder.
+    if (paths.size() != 1 || paths[0] == "-" || fs::is_directory(fs::path(paths[0]), ec))
         return std::string();
     const fs::path parent = fs::path(paths[0]).parent_path();
     return parent.empty() ? std::string(".") : parent.string();

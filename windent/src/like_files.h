@@ -20,7 +20,7 @@ bool LikeFiles(const std::vector<std::string> &paths, const std::string &input, 
                std::string *error);
 
 // The folder of the one file `paths` names, "." for a bare name; empty
-// when they name a folder or more than one path.
+// when they name a folder, the standard input or more than one path.
 std::string FolderOfLoneFile(const std::vector<std::string> &paths);
 
 // How much of each model to read, given how much each holds: a small

@@ -274,6 +274,10 @@ int main(int argc, char **argv)
                 return Usage(options.files.empty() ? "INPUT is needed" : "--print-style takes only INPUT");
             return Usage(options.files.size() < 2 ? "INPUT and OUTPUT are needed" : "too many files");
         }
+        // One stream cannot be read as both: the model would get what
+        // the input's sample left of it.
+        if (options.files[0] == "-" && std::count(options.like.begin(), options.like.end(), "-") > 0)
+            return Usage("--like - and INPUT - cannot both be the standard input");
         return Run(options);
     } catch (const std::bad_alloc &) {
         // The output, if begun, was removed on the way here.
