@@ -184,7 +184,7 @@ TEST_F(WindentProgram, LikeAFileTakesWhatItDoesNotShowFromItsFolder)
     fs::create_directory("src");
     WriteFile("src/call.c", kModelCall);
     // Its neighbours put case labels a level in, and continue a call by
-    // 8 columns, where the model lines it up.
+    // 8 columns, where the model continues it by 4.
     WriteFile("src/switch.c", kModelSwitch);
     WriteFile("src/wrap.c", "int k(int a) {\n  return call(a,\n          a + 1);\n}\n");
     WriteFile("src/wrap2.c", "int m(int a) {\n  return call(a,\n          a + 2);\n}\n");

@@ -641,10 +641,13 @@ const Fixture kFixtures[] = {
     // at the head's column.
     {"MacroBodyStatementsWithoutBraces",
      "#define F(x) do { \\\nif (x) \\\ng(x); \\\nelse \\\nfor (;;) \\\nh(x); \\\nwhile (a && \\\nb) \\\n{ \\\n"
-     "k(); \\\n} \\\nm(); \\\n} while (0)\n#define G(x) \\\ndo \\\nx(); \\\nwhile (0)\nint y;\n",
+     "k(); \\\n} \\\nm(); \\\n} while (0)\n#define G(x) \\\ndo \\\nx(); \\\nwhile (0)\n"
+     "#define H(x) \\\nif (x) \\\na(); \\\nelse if (verify(x)) \\\nb(); \\\nelse \\\nc()\nint y;\n",
      "#define F(x) do { \\\n    if (x) \\\n        g(x); \\\n    else \\\n        for (;;) \\\n            h(x); \\\n"
      "    while (a && \\\n           b) \\\n    { \\\n        k(); \\\n    } \\\n    m(); \\\n} while (0)\n"
-     "#define G(x) \\\n    do \\\n        x(); \\\n    while (0)\nint y;\n"},
+     "#define G(x) \\\n    do \\\n        x(); \\\n    while (0)\n"
+     "#define H(x) \\\n    if (x) \\\n        a(); \\\n    else if (verify(x)) \\\n        b(); \\\n    else \\\n"
+     "        c()\nint y;\n"},
     {"DirectiveContinuedLineAlreadyIndentedStays",
      "#define F(x) \\\n  g(x)\n#define G(x) \\\ng(x)\n",
      "#define F(x) \\\n  g(x)\n#define G(x) \\\n    g(x)\n"},
