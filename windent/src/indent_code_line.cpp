@@ -326,8 +326,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
                                   : -1;
         // A comment alone on its line under one that ended the line before
         // goes on with that one, moved as far as it was.
-        const bool goesOnComment = start.empty && was == before.was && before.now > column && rest.size() >= 2 &&
-                                   rest[0] == '/' && (rest[1] == '/' || rest[1] == '*');
+        const bool goesOnComment =
+            start.empty && was == before.was && before.now > column && OpensComment(rest);
         // Rows that another file includes (see Column) have no level of
         // their own: the first stays where it stands (nettle's keymap.h
         // has them all one column in).

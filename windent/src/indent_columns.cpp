@@ -189,8 +189,7 @@ bool Reindenter::State::GotoLabelKept(const Scope &s, const LineStart &start, in
 // may line up by chance: "/** " is as wide as a level of four.
 bool Reindenter::State::CommentedOutCode(std::string_view rest, int was, int column) const
 {
-    if (was >= column || rest.size() < 3 || rest[0] != '/' || (rest[1] != '*' && rest[1] != '/') ||
-        rest[2] == rest[1])
+    if (was >= column || rest.size() < 3 || !OpensComment(rest) || rest[2] == rest[1])
         return false;
     const size_t text = rest.find_first_not_of(" \t", 2);
     return text != std::string_view::npos && Columns(rest.substr(0, text), was) == column && KeepContinued();
@@ -200,7 +199,7 @@ bool Reindenter::State::CommentedOutCode(std::string_view rest, int was, int col
 // stays where directives go, when they go to column 0.
 bool Reindenter::State::CommentedOutDirective(std::string_view rest, int was) const
 {
-    if (was != 0 || rest.size() < 4 || rest[0] != '/' || (rest[1] != '*' && rest[1] != '/'))
+    if (was != 0 || rest.size() < 4 || !OpensComment(rest))
         return false;
     const size_t hash = rest.find_first_not_of(" \t", 2);
     if (hash == std::string_view::npos || rest[hash] != '#')
@@ -214,9 +213,8 @@ bool Reindenter::State::CommentedOutDirective(std::string_view rest, int was) co
 // next case: "// Errors:" before a group of cases.
 bool Reindenter::State::CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const
 {
-    return s.kind == ScopeKind::Switch && !s.inStatement && overflow_ == 0 &&
-           was == s.labelColumn && rest.size() >= 2 && rest[0] == '/' && (rest[1] == '*' || rest[1] == '/') &&
-           KeepContinued();
+    return s.kind == ScopeKind::Switch && !s.inStatement && overflow_ == 0 && was == s.labelColumn &&
+           OpensComment(rest) && KeepContinued();
 }
 
 // Whether a column lines up with something: one or two levels or

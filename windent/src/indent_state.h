@@ -44,6 +44,12 @@ inline bool ContinuesExpression(Tok t)
 // heads, and what goes on with an expression.
 inline bool EndsLoneMacro(Tok first) { return first != Tok::LBrace && !ContinuesExpression(first); }
 
+// Whether `text` begins with a comment, "/*" or "//".
+inline bool OpensComment(std::string_view text)
+{
+    return text.size() >= 2 && text[0] == '/' && (text[1] == '*' || text[1] == '/');
+}
+
 // Where the name of the directive that `rest` begins (with its "#") begins
 // and ends, and where the blanks after it end.
 struct DirectiveName {
