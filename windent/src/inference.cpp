@@ -538,6 +538,11 @@ void TryValues(Search &search, bool Style::*first, bool Style::*second, unsigned
     }
 }
 
+// The values tried for the access specifiers' offset and the continued
+// lines' amount, with `unit` columns a level.
+std::vector<int> AccessOffsets(int unit) { return {0, 1, unit / 2, unit, -unit}; }
+std::vector<int> ContinuationAmounts(int unit) { return {0, 2 * unit, 4, 8, 2}; }
+
 void TryAmounts(Search &search, int Style::*field, unsigned bit, const std::vector<int> &values)
 {
     if (!search.Free(bit))
@@ -632,7 +637,7 @@ void TryDimensions(Search &search, const UnitEvidence &e)
             search.Try(AsWhitesmiths(search, search.Best()));
     }
     const int unit = search.Best().indentWidth;
-    TryAmounts(search, &Style::accessOffset, kSetAccess, {0, 1, unit / 2, unit, -unit});
+    TryAmounts(search, &Style::accessOffset, kSetAccess, AccessOffsets(unit));
     // Each comment's own stars only where they keep more than any one offset.
     TryAmounts(search, &Style::commentStars, kSetCommentStars, {0, 1, 2, kOwnCommentStars});
     // Alignment and the continuation's amount only make sense together: a
@@ -645,7 +650,7 @@ void TryDimensions(Search &search, const UnitEvidence &e)
                 continue;
             if (!search.Free(kSetAlignDeclarations) && align > 0 && (align == 1) != base.alignDeclarations)
                 continue;
-            for (int amount : {0, 2 * unit, 4, 8, 2}) {
+            for (int amount : ContinuationAmounts(unit)) {
                 if (!search.Free(kSetContinuation) && amount != base.continuation)
                     continue;
                 Style s = base;
@@ -739,7 +744,7 @@ std::vector<Style> OtherValues(const Style &s, unsigned bit)
                 others.push_back(o);
         }
     };
-    const auto amounts = [&](int Style::*field, std::initializer_list<int> values) {
+    const auto amounts = [&](int Style::*field, const std::vector<int> &values) {
         for (int v : values) {
             Style o = s;
             o.*field = v;
@@ -754,8 +759,8 @@ std::vector<Style> OtherValues(const Style &s, unsigned bit)
     case kSetTemplateDeclarations: flip(&Style::indentTemplateDeclarations); break;
     case kSetExternC: flip(&Style::indentExternC); break;
     case kSetCase: three(&Style::indentCase, &Style::halfCase); break;
-    case kSetAccess: amounts(&Style::accessOffset, {0, 1, unit / 2, unit, -unit}); break;
-    case kSetContinuation: amounts(&Style::continuation, {0, 2 * unit, 4, 8, 2}); break;
+    case kSetAccess: amounts(&Style::accessOffset, AccessOffsets(unit)); break;
+    case kSetContinuation: amounts(&Style::continuation, ContinuationAmounts(unit)); break;
     case kSetAlign: flip(&Style::alignContinuation); break;
     case kSetAlignDeclarations: flip(&Style::alignDeclarations); break;
     case kSetAlignLists: flip(&Style::alignLists); break;
@@ -773,33 +778,18 @@ std::vector<Style> OtherValues(const Style &s, unsigned bit)
     return others;
 }
 
-} // namespace
-
-bool ShowsIndentation(const std::vector<Sample> &samples)
-{
-    UnitEvidence evidence;
-    for (const Sample &sample : samples)
-        GatherUnitEvidence(CompleteLines(sample.text, sample.whole), evidence);
-    return evidence.tabLines + evidence.spaceLines > 0;
-}
-
-Style InferStyle(std::string_view sample, bool whole, const Style &given, unsigned fixed)
-{
-    return InferStyle(std::vector<Sample>{{sample, whole}}, given, fixed);
-}
-
-unsigned UntoldSettings(const std::vector<Sample> &samples, Style *style)
+// The settings the texts show nothing of under the best style, as
+// InferStyle's `untold` has them, measured by the search that found it,
+// whose counts most of the trials here meet again; `style` gets the best.
+unsigned UntoldSettings(Search &search, Style *style)
 {
     // Declarations are aligned only where continued lines are; where
     // they are not, the declarations' setting is held as not aligned
-    // either, so that it keeps what the samples show of declarations
-    // while the one for the rest of the code may be untold.
+    // either, so that it keeps what the texts show of declarations while
+    // the one for the rest of the code may be untold.
+    *style = search.Best();
     if (!style->alignContinuation)
         style->alignDeclarations = false;
-    std::vector<std::string_view> texts;
-    for (const Sample &sample : samples)
-        texts.push_back(CompleteLines(sample.text, sample.whole));
-    Search search(std::move(texts), *style, 0);
     const unsigned read = search.Read();
     unsigned untold = 0;
     for (unsigned bit = 1; bit != 0 && bit <= kInferredSettings; bit <<= 1) {
@@ -824,9 +814,26 @@ unsigned UntoldSettings(const std::vector<Sample> &samples, Style *style)
     return untold;
 }
 
-Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigned fixed)
+} // namespace
+
+bool ShowsIndentation(const std::vector<Sample> &samples)
+{
+    UnitEvidence evidence;
+    for (const Sample &sample : samples)
+        GatherUnitEvidence(CompleteLines(sample.text, sample.whole), evidence);
+    return evidence.tabLines + evidence.spaceLines > 0;
+}
+
+Style InferStyle(std::string_view sample, bool whole, const Style &given, unsigned fixed)
+{
+    return InferStyle(std::vector<Sample>{{sample, whole}}, given, fixed);
+}
+
+Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigned fixed, unsigned *untold)
 {
     const unsigned all = kInferredSettings;
+    if (untold != nullptr)
+        *untold = 0;
     if ((fixed & all) == all)
         return given;  // nothing left to find
     std::vector<std::string_view> texts;
@@ -895,7 +902,11 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
         s.tabWidth = s.tabs && s.indentWidth != 8 ? 8 : 0;
         search.TakeIfMoreStyled(s);
     }
-    return search.Best();
+    if (untold == nullptr)
+        return search.Best();
+    Style best;
+    *untold = UntoldSettings(search, &best);
+    return best;
 }
 
 } // namespace windent

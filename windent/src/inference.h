@@ -29,17 +29,18 @@ struct Sample {
 // The style that most lines of all the samples follow together, each
 // sample read as a text of its own: several files of a project tell more
 // than one, which may lack a switch, a wrapped call or a namespace.
-Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigned fixed);
+// Where `untold` is given, it gets those of the settings InferStyle
+// chooses whose every value keeps as many lines of each sample as the
+// style found: what the samples show nothing of, as a file with no switch
+// shows nothing of where case labels go. The style is then one that
+// re-indents the samples the same way and holds what they show in the
+// settings that they tell (declarations not aligned where no continued
+// line is).
+Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigned fixed,
+                 unsigned *untold = nullptr);
 
 // The settings that InferStyle chooses, in StyleBit.
 extern const unsigned kInferredSettings;
-
-// Those of them whose every value keeps as many lines of each sample as
-// `style` does: what the samples show nothing of, as a file with no switch
-// shows nothing of where case labels go. `style` may be changed to a
-// style that re-indents the samples the same way and holds what they show
-// in the settings that they tell.
-unsigned UntoldSettings(const std::vector<Sample> &samples, Style *style);
 
 // Whether any line of the samples starts with blanks, as an indented line
 // does: where none does, nothing in them shows the indentation's width.

@@ -101,10 +101,10 @@ ModelFault InferFromFiles(const std::vector<std::string> &like, const windent::O
         samples[i].whole = samples[i].whole && shares[i] == sizes[i];
         samples[i].text = std::string_view(texts[i]).substr(0, shares[i]);
     }
-    *style = windent::InferStyle(samples, options.style, options.set);
+    *style = windent::InferStyle(samples, options.style, options.set, untold);
     *shows = windent::ShowsIndentation(samples);
     if (untold != nullptr)
-        *untold = windent::UntoldSettings(samples, style) & ~options.set;
+        *untold &= ~options.set;
     return ModelFault::None;
 }
 
