@@ -96,9 +96,7 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
     }
     if (!first && !resume) {
         directive_.onFirstLine = false;
-        // A brace that begins its line stands where the statement that it
-        // is the body of does.
-        directive_.bodies = !text.empty() && text[0] == '{' ? std::max(0, directive_.next - 1) : directive_.next;
+        directive_.bodies = DirectiveBodies(text);
         if (directive_.parens == 0) {
             directive_.head = false;
             // "} else" and "else if (x)" too, the latter a head like an if.
@@ -199,8 +197,14 @@ int Reindenter::State::DirectiveLineColumn(std::string_view rest) const
     // directive's column.
     if (braces < directive_.firstBraces)
         return directive_.column;
-    const int bodies = !rest.empty() && rest[0] == '{' ? std::max(0, directive_.next - 1) : directive_.next;
-    return directive_.column + unit_ * (1 + braces - directive_.firstBraces + bodies);
+    return directive_.column + unit_ * (1 + braces - directive_.firstBraces + DirectiveBodies(rest));
+}
+
+int Reindenter::State::DirectiveBodies(std::string_view rest) const
+{
+    // A brace that begins its line stands where the statement that it is
+    // the body of does.
+    return !rest.empty() && rest[0] == '{' ? std::max(0, directive_.next - 1) : directive_.next;
 }
 
 } // namespace windent

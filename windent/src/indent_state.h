@@ -441,6 +441,9 @@ private:
     bool scanSlash_ = false;   // a "/" came last
     bool scanDone_ = false;    // a comment began: what follows does not count
     int DirectiveLineColumn(std::string_view rest) const;
+    // The levels that statements without braces add to a directive's
+    // continued line that begins with `rest`.
+    int DirectiveBodies(std::string_view rest) const;
     bool afterLoneReturn_ = false;  // the line before ended with a "\r" alone
     // The end of the piece that the line being read lies in: the lexer
     // may read on to it.
