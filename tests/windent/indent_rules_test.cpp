@@ -699,6 +699,18 @@ const Fixture kFixtures[] = {
      "               ? g(e)\n               : 0;\n    x = e + 10\n           ? 1\n           : 2;\n}\n",
      "int f(int e)\n{\n    top = (e >= 3)\n              ? 1\n              : 2;\n    return e != 0 && g(e)\n"
      "               ? g(e)\n               : 0;\n    x = e + 10\n        ? 1\n        : 2;\n}\n"},
+    // So may a "?" inside a parenthesis, from where what follows the
+    // parenthesis begins, and a member called on an operand, from where
+    // that operand begins; a member anywhere else goes in from the
+    // statement.
+    {"MemberOrConditionalAContinuationInFromItsOperand",
+     "void f(void)\n{\n    auto out = std::get<N>(fs)\n                   .format(v, ctx);\n    y = g(h(a &&\n"
+     "            b)\n              ? 1\n              : w.z(v)\n                    .count());\n    x = a.b()\n"
+     "          .c();\n}\n",
+     "void f(void)\n{\n    auto out = std::get<N>(fs)\n                   .format(v, ctx);\n    y = g(h(a &&\n"
+     "            b)\n              ? 1\n              : w.z(v)\n                    .count());\n    x = a.b()\n"
+     "        .c();\n}\n",
+     With(&windent::Style::alignContinuation, true)},
     // A constructor's initialisers may begin at its own column; at
     // column 0 they go in by the continuation, as a stripped text has
     // every line there.

@@ -146,8 +146,12 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
         (LinedUp(s, was) ||
          // A conditional's "?" that begins its line may go in by a
          // continuation from where its condition begins on the line
-         // before (clang-format's "x = a\n        ? b").
-         (start.t0 == Tok::Question && UnderTheLineBefore(was - Continuation(), Under::Operand))))
+         // before (clang-format's "x = a\n        ? b"), or inside a
+         // parenthesis from where what follows it begins; so may a member
+         // called on an operand ("auto out = std::get<N>(f)\n .format(x)").
+         ((start.t0 == Tok::Question || start.t0 == Tok::Dot || start.t0 == Tok::Arrow) &&
+          (UnderTheLineBefore(was - Continuation(), Under::Operand) ||
+           (s.parens > 0 && s.parens <= kParenSlots && was - Continuation() == ParenSlotColumn(s, s.parens - 1))))))
         return was;
     const int moved = was + s.startColumn - s.startWas;
     if (moved != was && moved > s.startColumn && moved <= std::min(previousEnd_, maxColumn_) && LinedUp(s, moved))
@@ -248,10 +252,12 @@ namespace {
 bool Qualifies(Tok t) { return t == Tok::Scope || t == Tok::Dot || t == Tok::Arrow; }
 
 // Whether the token after `before` begins an operand of its own: a
-// value after "=" or "return", an argument after "(" or ",".
+// value after "=" or "return", an argument after "(" or ",", a branch of
+// a conditional after "?" or ":".
 bool BeginsOperand(Tok before)
 {
-    return before == Tok::Assign || before == Tok::Return || before == Tok::LParen || before == Tok::Comma;
+    return before == Tok::Assign || before == Tok::Return || before == Tok::LParen || before == Tok::Comma ||
+           before == Tok::Question || before == Tok::Colon;
 }
 
 } // namespace
