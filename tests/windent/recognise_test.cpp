@@ -67,6 +67,8 @@ const Case kCases[] = {
      "extern void check(\n\tgit_repository *repo,\n\tconst char *name);\n\nextern int count(\n\tgit_repository *repo,\n"
      "\tconst char *pattern);\n",
      true},
+    {"CallsOfFunctionsNamedFnFuncAndFun",
+     "int fn(int);\nvoid g(void)\n{\n\tfn (1);\n\tfunc (2, 3);\n\tfun (x) + 1;\n\tstatic int func (int a);\n}\n", true},
     // Other languages and text.
     {"PythonFunction", "def f(x):\n    if x:\n        return 1\n    return 0\n", false},
     {"PythonModule", "#!/usr/bin/env python3\n\"\"\"Docstring.\"\"\"\nimport os\nx = os.getcwd()\n", false},
@@ -97,6 +99,19 @@ const Case kCases[] = {
      "return M;\n",
      false},
     {"JavaTextBlock", "class X {\n  String s = \"\"\"\n    text\n    \"\"\";\n}\n", false},
+    // Languages of C's braces and semicolons whose literals C's lexer
+    // misreads: Rust's lifetimes read as character constants.
+    {"Rust",
+     "use crate::x;\n\nimpl<'a> VTable<'a> {\n    pub fn len(&self) -> usize {\n        self.n as usize;\n    }\n"
+     "    fn get(&self, i: usize) -> u16 {\n        read(self.buf, i);\n    }\n}\nstatic A: u8 = 1;\nstatic B: u8 = 2;\n",
+     false},
+    {"RustItems", "pub mod reader;\npub use reader::Reader;\nconst A: u8 = 1;\nconst B: u8 = 2;\nconst C: u8 = 3;\n", false},
+    {"GoMethods",
+     "type Table struct {\n\tBytes []byte;\n}\n\nfunc (t *Table) Offset(o VOffsetT) VOffsetT {\n\treturn t.o(o);\n}\n",
+     false},
+    {"SwiftExtension",
+     "public extension Int {\n  var isPowerOfTwo: Bool { get }\n}\nstruct A {\n  let x = 1;\n}\n", false},
+    {"KotlinFunction", "class A {\n    fun size(): Int {\n        return n;\n    }\n}\n", false},
     {"OneBareWord", "hello\n", false},
     {"Assignment", "x = 1\n", false},
     {"BinaryWithNul", std::string("int x;\0\0\x01\x02", 10), false},
