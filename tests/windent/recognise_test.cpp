@@ -68,7 +68,10 @@ const Case kCases[] = {
      "\tconst char *pattern);\n",
      true},
     {"CallsOfFunctionsNamedFnFuncAndFun",
-     "int fn(int);\nvoid g(void)\n{\n\tfn (1);\n\tfunc (2, 3);\n\tfun (x) + 1;\n\tstatic int func (int a);\n}\n", true},
+     "int fn(int);\nvoid g(void)\n{\n\tfn (1);\n\tfunc (2, 3);\n\tfun (x) + 1;\n\tstatic int func (int a);\n"
+     "\tfunction(style, cur);\n\tx = function (a) + 1;\n}\nvoid function (int n) { check (n); }\n"
+     "const int c = 1;\nconst char *const name = \"x\";\n",
+     true},
     // Other languages and text.
     {"PythonFunction", "def f(x):\n    if x:\n        return 1\n    return 0\n", false},
     {"PythonModule", "#!/usr/bin/env python3\n\"\"\"Docstring.\"\"\"\nimport os\nx = os.getcwd()\n", false},
@@ -112,6 +115,16 @@ const Case kCases[] = {
     {"SwiftExtension",
      "public extension Int {\n  var isPowerOfTwo: Bool { get }\n}\nstruct A {\n  let x = 1;\n}\n", false},
     {"KotlinFunction", "class A {\n    fun size(): Int {\n        return n;\n    }\n}\n", false},
+    {"JavaScriptFunctions",
+     "function size(t) {\n  return t.n;\n}\nfunction grow(t) {\n  t.n++;\n}\nfunction shrink(t) {\n  t.n--;\n}\n", false},
+    {"JavaScriptFunctionValuesAndVariables",
+     "self.init.push(function(api) {\n  const opfs = api.opfs;\n  var n = 0;\n  let done;\n  if (!opfs) {\n    return;\n  }\n"
+     "  opfs.start = function () {\n    n++;\n  };\n});\n",
+     false},
+    {"ObjectiveCAmongMuchC",
+     "#import <Cocoa/Cocoa.h>\nstatic int a;\nstatic int b;\nstatic int c;\nstatic int d;\n@implementation Delegate\n"
+     "- (void)close\n{\n    a = 1;\n}\n@end\n",
+     false},
     {"OneBareWord", "hello\n", false},
     {"Assignment", "x = 1\n", false},
     {"BinaryWithNul", std::string("int x;\0\0\x01\x02", 10), false},

@@ -4,14 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "braced_languages.h"
+#include "recognise_words.h"
 #include "sample_lines.h"
 
 namespace windent {
 
 namespace {
 
+using recognition::BracedLanguageMark;
+using recognition::FirstWord;
 using recognition::IsDigit;
 using recognition::IsIdentifierChar;
+using recognition::OneOf;
 using recognition::SampleLine;
 
 std::vector<std::string> Words(const std::string &code)
@@ -29,23 +34,6 @@ std::vector<std::string> Words(const std::string &code)
     if (!word.empty())
         words.push_back(word);
     return words;
-}
-
-// The identifier that begins at `from`, empty where none does.
-std::string FirstWord(const std::string &code, std::size_t from = 0)
-{
-    std::size_t end = from;
-    while (end < code.size() && IsIdentifierChar(code[end]))
-        ++end;
-    return code.substr(from, end - from);
-}
-
-bool OneOf(const std::string &word, std::initializer_list<const char *> list)
-{
-    for (const char *item : list)
-        if (word == item)
-            return true;
-    return false;
 }
 
 // A '#' line that the C preprocessor would take; Python, shell, Makefile and
@@ -255,91 +243,6 @@ bool IsKeyValue(const std::string &code)
                                                                        "protected"});
 }
 
-// A function declared with a keyword of its own, as Rust ("pub fn
-// len(&self) -> usize {"), Go and Swift ("func name("), and Kotlin ("fun
-// name(") declare them, after any of their modifiers. In C such a line
-// would declare a function returning a type named "fn", "func" or "fun".
-// Those languages' literals are not C's (Rust's lifetime "'a" reads as a
-// character constant, its strings span lines), and their lines end in
-// ';' and braces as C's do: one such line settles the text.
-bool IsKeywordFunction(const std::string &code)
-{
-    std::size_t at = 0;
-    for (;;) {
-        const std::string word = FirstWord(code, at);
-        if (word.empty())
-            return false;
-        at += word.size();
-        if (word == "pub" && at < code.size() && code[at] == '(') {
-            const std::size_t close = code.find(')', at);
-            if (close == std::string::npos)
-                return false;
-            at = close + 1;
-        } else if (OneOf(word, {"fn", "func", "fun"})) {
-            if (at >= code.size() || code[at] != ' ')
-                return false;
-            at = code.find_first_not_of(' ', at);
-            if (at == std::string::npos)
-                return false;
-            // Go's method, its receiver first: "func (t *Table) Offset(".
-            // In C a call is followed by no name.
-            if (word == "func" && code[at] == '(') {
-                at = code.find(')', at);
-                if (at == std::string::npos || at + 1 >= code.size() || code[at + 1] != ' ')
-                    return false;
-                at = code.find_first_not_of(' ', at + 1);
-                if (at == std::string::npos)
-                    return false;
-            }
-            const std::string name = FirstWord(code, at);
-            if (name.empty() || IsDigit(name[0]))
-                return false;
-            at = code.find_first_not_of(' ', at + name.size());
-            return at != std::string::npos && (code[at] == '(' || code[at] == '<');
-        } else if (!OneOf(word, {"pub", "async", "unsafe", "const", "private", "public", "internal", "override",
-                                 "open", "static", "suspend", "inline", "fileprivate", "mutating", "final"})) {
-            return false;
-        }
-        if (at >= code.size() || code[at] != ' ')
-            return false;
-        at = code.find_first_not_of(' ', at);
-        if (at == std::string::npos)
-            return false;
-    }
-}
-
-// Rust's items: "impl<T> Trait for Type {", "pub struct Name {", "pub
-// mod name;"; Swift's "extension Name {" and "protocol Name {". C has
-// no block after two plain words, and no "pub".
-bool IsRustOrSwiftItem(const std::string &code)
-{
-    const std::string first = FirstWord(code);
-    if (first == "impl")
-        return code.size() > 4 && (code[4] == '<' || code[4] == ' ') && code.back() == '{';
-    std::size_t at = 0;
-    if (OneOf(first, {"public", "private", "internal", "fileprivate", "open"}) && first.size() < code.size() &&
-        code[first.size()] == ' ')
-        at = first.size() + 1;
-    const std::string keyword = FirstWord(code, at);
-    if (keyword == "extension" || keyword == "protocol") {
-        at += keyword.size();
-        return at + 1 < code.size() && code[at] == ' ' && !FirstWord(code, at + 1).empty() && code.back() == '{';
-    }
-    if (first != "pub" || code.size() < 5 || (code[3] != ' ' && code[3] != '('))
-        return false;
-    at = 3;
-    if (code[3] == '(') {
-        at = code.find(')', 3);
-        if (at == std::string::npos)
-            return false;
-        ++at;
-    }
-    at = code.find_first_not_of(' ', at);
-    return at != std::string::npos &&
-           OneOf(FirstWord(code, at), {"struct", "enum", "mod", "use", "trait", "type", "const", "static", "crate",
-                                       "impl", "extern", "union"});
-}
-
 // Characters and tokens that have no place in C or C++ outside literals.
 const char *ForeignToken(const std::string &code)
 {
@@ -483,10 +386,8 @@ Verdict Judge(const SampleLine &line, std::string *why, bool *settles)
         *why = code.compare(0, 2, "#!") == 0 ? "a '#!' line, as scripts start" : "a '#' line that is no preprocessor directive";
         return Verdict::Foreign;
     }
-    if (IsKeywordFunction(code) || IsRustOrSwiftItem(code)) {
-        *why = "a function declared with 'fn', 'func' or 'fun', or an item of Rust ('impl', 'pub') or Swift "
-               "('extension', 'protocol')";
-        *settles = true;
+    if (const char *mark = BracedLanguageMark(code, settles)) {
+        *why = mark;
         return Verdict::Foreign;
     }
     if (line.backtick) {
