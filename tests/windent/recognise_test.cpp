@@ -121,6 +121,8 @@ const Case kCases[] = {
      "self.init.push(function(api) {\n  const opfs = api.opfs;\n  var n = 0;\n  let done;\n  if (!opfs) {\n    return;\n  }\n"
      "  opfs.start = function () {\n    n++;\n  };\n});\n",
      false},
+    {"JavaScriptArrowFunctionAmongCShapedLines",
+     "items.forEach((item) => {\n  total += item.size;\n  count++;\n  last = item;\n  seen = 1;\n});\n", false},
     {"ObjectiveCAmongMuchC",
      "#import <Cocoa/Cocoa.h>\nstatic int a;\nstatic int b;\nstatic int c;\nstatic int d;\n@implementation Delegate\n"
      "- (void)close\n{\n    a = 1;\n}\n@end\n",

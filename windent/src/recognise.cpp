@@ -539,12 +539,14 @@ Recognition RecogniseCFamily(std::string_view text)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // None of these appears in C outside comments and literals, and each is everywhere in
         // its own language (Python's docstrings; Markdown's code spans and JavaScript's
-        // templates; C#'s verbatim and interpolated strings, which C's lexer would misread); a
+        // templates and arrow functions; C#'s verbatim and interpolated strings, which C's
+        // lexer would misread); a
         // docstring, a diff's hunk or a markup document's start settles it even above a long
         // table of data, or the C code that a patch or a page quotes.
         const std::string &code = lines[i].code;
         const bool foreignLiteral = lines[i].backtick || code.find("@\"") != std::string::npos ||
-                                    code.find("$\"") != std::string::npos;
+                                    code.find("$\"") != std::string::npos || code.find(")=>") != std::string::npos ||
+                                    code.find(") =>") != std::string::npos;
         bool settles = false;
         Verdict verdict = Judge(lines[i], &why, &settles);
         const std::size_t weight = settles ? lines.size() * 2 : foreignLiteral ? 10 : 1;
