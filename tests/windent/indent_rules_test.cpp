@@ -711,6 +711,29 @@ const Fixture kFixtures[] = {
      "            b)\n              ? 1\n              : w.z(v)\n                    .count());\n    x = a.b()\n"
      "        .c();\n}\n",
      With(&windent::Style::alignContinuation, true)},
+    // A line inside a parenthesis that ended its line may go in by a
+    // continuation from where what follows an outer one begins; a stray
+    // one goes where the settings put it.
+    {"ContinuationInFromAnOuterParenthesis",
+     "void f(void)\n{\n    auto r = decltype(g().format(\n                          h(), k()),\n                      true);\n"
+     "    auto s = decltype(g().format(\n                         h(), k()),\n                      true);\n}\n",
+     "void f(void)\n{\n    auto r = decltype(g().format(\n                          h(), k()),\n                      true);\n"
+     "    auto s = decltype(g().format(\n        h(), k()),\n                      true);\n}\n",
+     With(&windent::Style::alignContinuation, true)},
+    // A function's name after its return type stays at the declaration's
+    // level, even after a structure's name ("struct environ *"), and so
+    // does the name after a structure's body; a class's template arguments
+    // and base list go on as continued lines do.
+    {"ClassHeadContinuedWhereFunctionNamesStayFlat",
+     "struct environ *\nenviron_create(void)\n{\n    return 0;\n}\ntypedef struct\n{\n    int x;\n}\npoint;\n"
+     "struct is_iterator<\n    It, T,\n    void_t<T>>\n"
+     "    : std::true_type {};\ntemplate <typename T>\nstruct formatter<T, char,\n                 enable_if_t<a !=\n"
+     "                             b>> {\n};\n",
+     "struct environ *\nenviron_create(void)\n{\n    return 0;\n}\ntypedef struct\n{\n    int x;\n}\npoint;\n"
+     "struct is_iterator<\n    It, T,\n    void_t<T>>\n"
+     "    : std::true_type {};\ntemplate <typename T>\nstruct formatter<T, char,\n                 enable_if_t<a !=\n"
+     "                             b>> {\n};\n",
+     With(&windent::Style::alignContinuation, true)},
     // A constructor's initialisers may begin at its own column; at
     // column 0 they go in by the continuation, as a stripped text has
     // every line there.

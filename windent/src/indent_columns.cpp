@@ -84,8 +84,16 @@ inline bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart 
                                 (s.previous == Tok::RParen || s.previous == Tok::Star || s.previous == Tok::Amp) &&
                                 start.t0 == Tok::Word && start.t1 == Tok::LParen && start.t2 != Tok::LParen &&
                                 start.t2 != Tok::Literal;
+    // Nor inside a class's template arguments or base list, which go on as
+    // any continued line does ("struct is_iterator<\n    It, T,"); after
+    // its body, or its key alone ("struct\nname {"), a name stays as a
+    // function's does.
+    const Tok p = s.previous;
+    const bool classHead = s.sawClassKey && s.kind == ScopeKind::Code && p != Tok::RBrace && p != Tok::Struct &&
+                           p != Tok::Class && p != Tok::Union && p != Tok::Enum &&
+                           (!EndsType(p) || p == Tok::Greater || p == Tok::Shift);
     if (s.bodyCount > 0 || s.sawAssign || (s.sawTopParen && !afterAttribute) ||
-        (s.previous == Tok::RBracket && s.first != Tok::LBracket))
+        (s.previous == Tok::RBracket && s.first != Tok::LBracket) || classHead)
         return false;
     switch (start.t0) {
     case Tok::Word: case Tok::Operator: case Tok::Star: case Tok::Amp: case Tok::Tilde: case Tok::Scope:
@@ -237,9 +245,13 @@ inline bool Reindenter::State::LinedUp(const Scope &s, int was) const
     const bool afterOperator = p == Tok::Binary || p == Tok::Assign || p == Tok::Question || p == Tok::Colon ||
                                p == Tok::Shift || p == Tok::Less || p == Tok::Greater || p == Tok::Amp ||
                                p == Tok::Star || p == Tok::Not;
+    // So does one inside a parenthesis that ended its line, from where
+    // what follows an outer one begins ("decltype(f().format(" then the
+    // arguments four in from "f").
+    const bool openAtEnd = s.parens > 1 && s.parens <= kParenSlots && s.parenAligned[s.parens - 1] < 0;
     for (int open = 1; open <= std::min(s.parens, kParenSlots); ++open) {
         const int column = ParenSlotColumn(s, open - 1);
-        if (was == column || (afterOperator && was == column + Continuation()) ||
+        if (was == column || ((afterOperator || (openAtEnd && open < s.parens)) && was == column + Continuation()) ||
             (s.calleeColumn[open - 1] >= 0 && was == s.calleeColumn[open - 1] + Continuation()))
             return true;
     }
