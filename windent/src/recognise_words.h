@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "sample_lines.h"
 
@@ -19,9 +20,10 @@ inline std::string FirstWord(const std::string &code, std::size_t from = 0)
     return code.substr(from, end - from);
 }
 
-inline bool OneOf(const std::string &word, std::initializer_list<const char *> list)
+// Compared as views, their lengths first: most words differ in length.
+inline bool OneOf(std::string_view word, std::initializer_list<std::string_view> list)
 {
-    for (const char *item : list)
+    for (std::string_view item : list)
         if (word == item)
             return true;
     return false;
