@@ -130,7 +130,7 @@ bool HasFunctionValue(const std::string &code)
         std::size_t before = at;
         while (before > 0 && code[before - 1] == ' ')
             --before;
-        if (before > 0 && !OneOf(std::string(1, code[before - 1]), {"(", ",", "=", ":", "?", "|", "&", "!"}))
+        if (before > 0 && std::string_view("(,=:?|&!").find(code[before - 1]) == std::string_view::npos)
             continue;
         std::size_t i = at + 8;
         if (i < code.size() && IsIdentifierChar(code[i]))
