@@ -711,6 +711,11 @@ const Fixture kFixtures[] = {
      "            b)\n              ? 1\n              : w.z(v)\n                    .count());\n    x = a.b()\n"
      "        .c();\n}\n",
      With(&windent::Style::alignContinuation, true)},
+    // A lambda's trailing return type on a line of its own stays where it
+    // lines up, and the body opened on that line goes from the lambda's.
+    {"LambdaBodyAfterItsTrailingReturnType",
+     "void g(void)\n{\n    call(1,\n         [](int a)\n             -> int {\n                 return a;\n             });\n}\n",
+     "void g(void)\n{\n    call(1,\n         [](int a)\n             -> int {\n             return a;\n         });\n}\n"},
     // A line inside a parenthesis that ended its line may go in by a
     // continuation from where what follows an outer one begins; a stray
     // one goes where the settings put it.

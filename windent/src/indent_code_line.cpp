@@ -420,6 +420,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     indentedSoFar_ = indentedSoFar_ || (was > 0 && column == was);
     // A comment alone on its line is passed over: the next line lines up
     // with the code before it.
+    if (values_.keepContinued && start.t0 == Tok::Arrow && s.parens > 0 && !start.empty)
+        trailingReturnFrom_ = previousColumn_;
     if (values_.keepContinued && !start.empty)
         RememberLine(rest, column, batch, got, BeginsAnItem(s));
     bool first = true;
@@ -435,6 +437,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     }
     elseChain_ = false;
     labelledBlock_ = -1;
+    trailingReturnFrom_ = -1;
     LineBreak(lexer, first);
     const size_t comment = lexer.TrailingComment();
     if (comment != std::string_view::npos)

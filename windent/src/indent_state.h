@@ -337,6 +337,9 @@ private:
     bool endifHeld_ = false;         // a comment alone after such an "else\n#endif" leaves it to the next line
     bool elseChain_ = false;         // this line's "if" stands where the else before it does: "else\nif (b)"
     int labelledBlock_ = -1;         // where a block opened after this line's goto label goes ("again: {")
+    // Where a lambda's body opened on a line of its trailing return type
+    // goes from: the column of the line before ("[](int a)\n    -> int {").
+    int trailingReturnFrom_ = -1;
     // Some code line so far stood further in than column 0 and stays so:
     // the text was indented, and a line at column 0 may have been put there
     // by hand. What stays, stays on the next run, so that run decides the

@@ -148,6 +148,8 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine, std::string_
         brace = firstOnLine ? lineColumn : s.startColumn + (GnuBraces() ? unit_ : 0);
     } else {
         brace = firstOnLine || !s.inStatement || s.parens > 0 ? lineColumn : s.startColumn;
+        if (trailingReturnFrom_ >= 0 && s.parens > 0 && !firstOnLine)
+            brace = trailingReturnFrom_;
         // After a constructor's ":", a member's name or a base's template
         // arguments before a brace make it the member's initialiser.
         const bool initialiser =
