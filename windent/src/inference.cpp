@@ -752,29 +752,16 @@ std::vector<Style> OtherValues(const Style &s, unsigned bit)
                 others.push_back(o);
         }
     };
-    const int unit = s.indentWidth;
-    switch (bit) {
-    case kSetNamespace: flip(&Style::indentNamespace); break;
-    case kSetNestedNamespace: three(&Style::flatNestedNamespace, &Style::indentNestedNamespace); break;
-    case kSetTemplateDeclarations: flip(&Style::indentTemplateDeclarations); break;
-    case kSetExternC: flip(&Style::indentExternC); break;
-    case kSetCase: three(&Style::indentCase, &Style::halfCase); break;
-    case kSetAccess: amounts(&Style::accessOffset, AccessOffsets(unit)); break;
-    case kSetContinuation: amounts(&Style::continuation, ContinuationAmounts(unit)); break;
-    case kSetAlign: flip(&Style::alignContinuation); break;
-    case kSetAlignDeclarations: flip(&Style::alignDeclarations); break;
-    case kSetAlignLists: flip(&Style::alignLists); break;
-    case kSetListBody: flip(&Style::listContinuation); break;
-    case kSetFunctionName: flip(&Style::functionNameFlat); break;
-    case kSetReturnType: flip(&Style::indentReturnType); break;
-    case kSetMacroBlocks: flip(&Style::indentMacroBlocks); break;
-    case kSetCaseBlocks: flip(&Style::indentCaseBlocks); break;
-    case kSetPreprocessor: flip(&Style::keepPreprocessor); break;
-    case kSetGnuBraces: flip(&Style::gnuBraces); break;
-    case kSetGnuDataBraces: three(&Style::gnuDataBraces, &Style::gnuInitialiserBraces); break;
-    case kSetWhitesmiths: flip(&Style::whitesmiths); break;
-    default: break;
-    }
+    bool Style::*first = nullptr;
+    bool Style::*second = nullptr;
+    if (bit == kSetAccess)
+        amounts(&Style::accessOffset, AccessOffsets(s.indentWidth));
+    else if (bit == kSetContinuation)
+        amounts(&Style::continuation, ContinuationAmounts(s.indentWidth));
+    else if (ChoiceFields(bit, &first, &second) && second != nullptr)
+        three(first, second);
+    else if (first != nullptr)
+        flip(first);
     return others;
 }
 

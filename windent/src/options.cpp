@@ -199,6 +199,18 @@ const Amount kAmounts[] = {
 
 } // namespace
 
+bool ChoiceFields(unsigned bit, bool Style::**first, bool Style::**second)
+{
+    for (const Choice &c : kChoices) {
+        if (c.bit == bit) {
+            *first = c.field;
+            *second = c.thirdField;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ApplyOptions(const std::vector<std::string> &args, bool allowFiles, Options *options, std::string *error)
 {
     bool onlyFiles = false;

@@ -64,6 +64,11 @@ std::vector<std::string> ProfileWords(const std::string &text);
 // The options that give `style`, one a line, as a profile could hold them.
 std::string DescribeStyle(const Style &style);
 
+// The fields of the setting `bit` (StyleBit) that its option names in
+// words ("--case-labels=indented|flat|half"): `first`, and `second` for a
+// third value, nullptr where there are two. False for any other setting.
+bool ChoiceFields(unsigned bit, bool Style::**first, bool Style::**second);
+
 extern const char kUsage[];
 
 } // namespace windent
