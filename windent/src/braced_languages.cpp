@@ -179,14 +179,11 @@ const char *BracedLanguageMark(const std::string &code, bool *settles)
 {
     // Most lines of C begin with a word that no test below looks for:
     // those are passed over at the cost of finding that word.
-    std::size_t end = 0;
-    while (end < code.size() && IsIdentifierChar(code[end]))
-        ++end;
-    const std::string_view first(code.data(), end);
-    const bool firstTold =
-        OneOf(first, {"import", "export", "fn", "func", "fun", "function", "pub", "async", "unsafe", "const",
-                      "private", "public", "internal", "override", "open", "static", "suspend", "inline",
-                      "fileprivate", "mutating", "final", "default", "impl", "extension", "protocol", "var", "let"});
+    const bool firstTold = OneOf(FirstWordView(code),
+                                 {"import", "export", "fn", "func", "fun", "function", "pub", "async", "unsafe",
+                                  "const", "private", "public", "internal", "override", "open", "static", "suspend",
+                                  "inline", "fileprivate", "mutating", "final", "default", "impl", "extension",
+                                  "protocol", "var", "let"});
     if (!firstTold && code[0] != '@')
         return code.find("function") != std::string::npos && HasFunctionValue(code)
                    ? "a function given as a value, as JavaScript writes them"

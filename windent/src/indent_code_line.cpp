@@ -418,10 +418,12 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
                                       s.previous == Tok::RParen && !start.empty && IsWord(start.t0);
     Indent(column, original, !mayDeclareParameters, was);
     indentedSoFar_ = indentedSoFar_ || (was > 0 && column == was);
+    // A lambda's body opened on this line of its trailing return type goes
+    // from the line before, whose column RememberLine is about to replace.
+    if (values_.keepContinued && start.t0 == Tok::Arrow && s.parens > 0)
+        trailingReturnFrom_ = previousColumn_;
     // A comment alone on its line is passed over: the next line lines up
     // with the code before it.
-    if (values_.keepContinued && start.t0 == Tok::Arrow && s.parens > 0 && !start.empty)
-        trailingReturnFrom_ = previousColumn_;
     if (values_.keepContinued && !start.empty)
         RememberLine(rest, column, batch, got, BeginsAnItem(s));
     bool first = true;

@@ -540,9 +540,9 @@ Recognition RecogniseCFamily(std::string_view text)
         // None of these appears in C outside comments and literals, and each is everywhere in
         // its own language (Python's docstrings; Markdown's code spans and JavaScript's
         // templates and arrow functions; C#'s verbatim and interpolated strings, which C's
-        // lexer would misread); a
-        // docstring, a diff's hunk or a markup document's start settles it even above a long
-        // table of data, or the C code that a patch or a page quotes.
+        // lexer would misread); a docstring, a diff's hunk or a markup document's start
+        // settles it even above a long table of data, or the C code that a patch or a page
+        // quotes.
         const std::string &code = lines[i].code;
         const bool foreignLiteral = lines[i].backtick || code.find("@\"") != std::string::npos ||
                                     code.find("$\"") != std::string::npos || code.find(")=>") != std::string::npos ||

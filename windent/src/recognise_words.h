@@ -12,12 +12,17 @@
 namespace windent::recognition {
 
 // The identifier that begins at `from`, empty where none does.
-inline std::string FirstWord(const std::string &code, std::size_t from = 0)
+inline std::string_view FirstWordView(std::string_view code, std::size_t from = 0)
 {
     std::size_t end = from;
     while (end < code.size() && IsIdentifierChar(code[end]))
         ++end;
     return code.substr(from, end - from);
+}
+
+inline std::string FirstWord(const std::string &code, std::size_t from = 0)
+{
+    return std::string(FirstWordView(code, from));
 }
 
 // Compared as views, their lengths first: most words differ in length.
