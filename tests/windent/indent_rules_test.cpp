@@ -739,6 +739,22 @@ const Fixture kFixtures[] = {
      "    : std::true_type {};\ntemplate <typename T>\nstruct formatter<T, char,\n                 enable_if_t<a !=\n"
      "                             b>> {\n};\n",
      With(&windent::Style::alignContinuation, true)},
+    // After a template's header, the template arguments of the class or
+    // alias it declares nest like parentheses, and their stray lines line
+    // up inside them; a "<" that compares, with blanks, or outside such a
+    // declaration, does not.
+    {"TemplateArgumentsAfterTheHeaderLineUp",
+     "template <typename C>\nclass buffer<std::back_insert_iterator<C>,\nenable_if_t<is_contiguous<C>::value,\n"
+     "typename C::value_type>>\n: public base<C> {};\ntemplate <typename T>\n"
+     "using appender = conditional_t<std::is_same<T, char>::value, char,\nstd::back_insert_iterator<T>>;\n"
+     "template <int N>\nconstexpr bool small = N < 4 &&\nN > 0;\nint f(int a, int b)\n{\n    return a<b &&\nb;\n}\n",
+     "template <typename C>\nclass buffer<std::back_insert_iterator<C>,\n             enable_if_t<is_contiguous<C>::value,\n"
+     "                         typename C::value_type>>\n    : public base<C> {};\ntemplate <typename T>\n"
+     "using appender = conditional_t<std::is_same<T, char>::value, char,\n"
+     "                               std::back_insert_iterator<T>>;\n"
+     "template <int N>\nconstexpr bool small = N < 4 &&\n    N > 0;\nint f(int a, int b)\n{\n    return a<b &&\n"
+     "        b;\n}\n",
+     With(&windent::Style::alignContinuation, true)},
     // A constructor's initialisers may begin at its own column; at
     // column 0 they go in by the continuation, as a stripped text has
     // every line there.

@@ -47,6 +47,7 @@ void Reindenter::State::EndPiece(std::string_view piece, size_t used)
     if (!pieceFirst_ && lastOffset_ != kBeforePiece) {
         lastColumn_ = CountTo(piece, lastOffset_);
         lastAttribute_ = lastId_ == Tok::Word && AttributeAt(piece, lastOffset_);
+        lastEndsPiece_ = lastId_ == Tok::Word && WordEnd(piece, lastOffset_) == used;
         lastOffset_ = kBeforePiece;
     }
     CountTo(piece, used);

@@ -94,6 +94,10 @@ struct Scope {
     bool sawLiteral = false;  // outside parentheses ("INCLUDE \"x.h\"", a macro's line)
     bool isTemplate = false;
     bool templateHeaderClosed = false;
+    // The declaration after a template's header, whose "<" right after a
+    // name opens template arguments ("class A<B,", "= conditional_t<"),
+    // as C++'s own code writes them: a comparison there has blanks.
+    bool afterTemplateHeader = false;
     // Columns that the statement's lines go in for the template headers
     // alone on their lines before it (--template-declarations=indented).
     int templateShift = 0;

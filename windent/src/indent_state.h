@@ -201,6 +201,7 @@ private:
     void EndStatement(Scope &s);
     static void ResetStatement(Scope &s);
     static void CloseTemplateHeader(Scope &s);
+    bool TemplateArgumentsOpen(std::string_view rest, size_t offset) const;
     void PushBody(Scope &s, Body body);
     void OpenBrace(int lineColumn, bool firstOnLine, std::string_view rest);
     // Whether the token before the one being fed is `word`, on its line.
@@ -543,6 +544,7 @@ private:
     size_t lastOffset_ = 0;  // kBeforePiece: in an earlier piece of the line, at lastColumn_
     Tok lastId_ = Tok::Punct;
     bool lastAttribute_ = false;  // with kBeforePiece: lastId_ is a word that names an attribute
+    bool lastEndsPiece_ = false;  // with kBeforePiece: lastId_ is a word that ended that piece
     int lastColumn_ = 0;
     int lineColumn_ = 0;  // where the line being counted begins
     void StartCounting(int column)

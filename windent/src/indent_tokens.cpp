@@ -32,7 +32,7 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.sawAssign = s.sawClassKey = s.sawEnum = s.sawNamespace = s.sawTopParen = s.externLiteral = false;
     s.attributeParens = s.castAfterValue = false;
     s.sawLiteral = false;
-    s.isTemplate = s.templateHeaderClosed = false;
+    s.isTemplate = s.templateHeaderClosed = s.afterTemplateHeader = false;
     s.templateShift = 0;
     s.angles = 0;
     s.initColumn = s.colonColumn = -1;
@@ -41,16 +41,27 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.macroPending = false;
 }
 
-// A brace or a semicolon cannot stand inside a template's header: one
-// that comes while its angle brackets are still open shows that a "<" in
-// it compared, and the header has ended.
+// A brace or a semicolon cannot stand inside template arguments: one
+// that comes while angle brackets are still open shows that a "<" there
+// compared, and a header has ended.
 void Reindenter::State::CloseTemplateHeader(Scope &s)
 {
     if (s.angles == 0 || s.parens != s.angles)
         return;
     s.parens = s.angles = 0;
+    s.templateHeaderClosed = s.isTemplate;
+    s.afterTemplateHeader = s.afterTemplateHeader || s.isTemplate;
     s.isTemplate = false;
-    s.templateHeaderClosed = true;
+}
+
+// Whether the "<" at `offset` follows a name with no blank between.
+bool Reindenter::State::TemplateArgumentsOpen(std::string_view rest, size_t offset) const
+{
+    if (lastId_ != Tok::Word)
+        return false;
+    if (lastOffset_ == kBeforePiece)
+        return lastEndsPiece_ && offset == 0;
+    return lastOffset_ < offset && WordEnd(rest, lastOffset_) == offset;
 }
 
 void Reindenter::State::EndStatement(Scope &s)
@@ -332,8 +343,10 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
     // member template defined outside its class has a second header.
     if (t == Tok::Template && s.parens == 0)
         s.isTemplate = true;
-    const bool angle = s.isTemplate && s.parens == s.angles &&
-                       (t == Tok::Less || (s.angles > 0 && (t == Tok::Greater || t == Tok::Shift)));
+    const bool angle =
+        s.parens == s.angles &&
+        ((t == Tok::Less && (s.isTemplate || (s.afterTemplateHeader && TemplateArgumentsOpen(rest, token.offset)))) ||
+         (s.angles > 0 && (t == Tok::Greater || t == Tok::Shift)));
     if (t == Tok::LParen || t == Tok::LBracket || (angle && t == Tok::Less)) {
         if (t == Tok::LParen && s.parens == 0) {
             // tokenCount holds this parenthesis and the name before it.
@@ -367,11 +380,11 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         s.parens = std::max(0, s.parens - closing);
         if (angle) {
             s.angles -= closing;
-            if (s.angles == 0) {
-                // What follows the header, "struct A<B<C>>" or "f<T>()",
-                // has angle brackets of no account.
+            if (s.angles == 0 && s.isTemplate) {
+                // What follows the header ("struct A<B<C>>", "f<T>()")
+                // is a declaration of its own.
                 s.isTemplate = false;
-                s.templateHeaderClosed = true;
+                s.templateHeaderClosed = s.afterTemplateHeader = true;
                 s.previous = t;
                 return;
             }
