@@ -75,6 +75,13 @@ const Case kCases[] = {
      "--indent-width=1\n--spaces\n"},
     {"ContinuationTwoLevels",
      "void f(void) {\n    int x = a +\n            b;\n    g(a,\n            b);\n}\n", "--continuation=8\n--align-parens=no\n"},
+    // A header of declarations (abseil's): more lines go on by two levels
+    // than bodies show the unit, which the unit found first must not hide.
+    {"ContinuedDeclarationsOutnumberingTheBodies",
+     "namespace a {\n\nusing inferred_t =\n    enable_if_t<is_widening<A, B>::value,\n                T>;\n\n"
+     "struct Tag\n    : public Compare<char> {};\nstruct Other\n    : public Compare<int> {};\n\n"
+     "int f(int a) {\n  return a;\n}\n\n}  // namespace a\n",
+     "--indent-width=2\n--continuation=4\n"},
     // OpenBSD's style: a call goes on by four columns, a table's items
     // under the first one.
     {"TablesAlignedCallsNot",

@@ -478,6 +478,16 @@ void TryUnits(Search &search, const UnitEvidence &e)
                 v.indentCase = !v.indentCase;
             search.Try(v);
         }
+        // A narrower unit narrows a continuation of one level with it, and
+        // in a header of declarations the continued lines may outvote the
+        // bodies: it is also tried with the continuation's columns so far
+        // (4 columns, two levels of 2).
+        if (shownByBodies && search.Free(kSetContinuation) && s.indentWidth < base.indentWidth &&
+            base.Continuation() != s.Continuation()) {
+            Style v = s;
+            v.continuation = base.Continuation();
+            search.Try(v);
+        }
         // Braced lists whose items go in by two levels (clang-format's
         // tables under a unit of 2) show the unit twice as wide where they
         // are many: where bodies add one width and its double, a unit that
