@@ -422,6 +422,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     // from the line before, whose column RememberLine is about to replace.
     if (values_.keepContinued && start.t0 == Tok::Arrow && s.parens > 0)
         trailingReturnFrom_ = previousColumn_;
+    if ((start.t0 == Tok::Colon || start.t0 == Tok::Question) && got > 1)
+        expressionColumn_ = Columns(rest.substr(0, batch[1].offset), column);
     // A comment alone on its line is passed over: the next line lines up
     // with the code before it.
     if (values_.keepContinued && !start.empty)

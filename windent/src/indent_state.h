@@ -341,6 +341,10 @@ private:
     // Where a lambda's body opened on a line of its trailing return type
     // goes from: the column of the line before ("[](int a)\n    -> int {").
     int trailingReturnFrom_ = -1;
+    // Where the expression of a line that begins with ":" or "?" begins,
+    // after it: what a parenthesis that ends such a line holds goes on
+    // from there ("    : base<\n          A, B>"). -1 on other lines.
+    int expressionColumn_ = -1;
     // Some code line so far stood further in than column 0 and stays so:
     // the text was indented, and a line at column 0 may have been put there
     // by hand. What stays, stays on the next run, so that run decides the

@@ -361,7 +361,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             }
         }
         if (s.parens < kParenSlots) {
-            s.parenLine[s.parens] = lineColumn;
+            s.parenLine[s.parens] = expressionColumn_ >= 0 ? expressionColumn_ : lineColumn;
             s.parenAligned[s.parens] = -1;
             s.calleeColumn[s.parens] = -1;
             if (t == Tok::LParen && !firstOnLine && IsWord(lastId_) && values_.keepContinued)
@@ -481,6 +481,7 @@ void Reindenter::State::EndLine()
     Scope &s = scopes_.back();
     s.alignSlot = -1;
     s.alignBase = false;
+    expressionColumn_ = -1;
     // Items after a list's brace on its line make the lines after it that
     // list's items continued, not its first row; a line that ends inside
     // any other scope has begun a line in it.
