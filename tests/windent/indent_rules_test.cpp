@@ -740,20 +740,25 @@ const Fixture kFixtures[] = {
      "                             b>> {\n};\n",
      With(&windent::Style::alignContinuation, true)},
     // After a template's header, the template arguments of the class or
-    // alias it declares nest like parentheses, and their stray lines line
-    // up inside them; a "<" that compares, with blanks, or outside such a
+    // alias it declares nest like parentheses, and so do those of a type
+    // that "using" or "typedef" declares: their stray lines line up inside
+    // them. A "<" that compares, with blanks, or outside such a
     // declaration, does not.
-    {"TemplateArgumentsAfterTheHeaderLineUp",
+    {"TemplateArgumentsOfDeclaredTypesLineUp",
      "template <typename C>\nclass buffer<std::back_insert_iterator<C>,\nenable_if_t<is_contiguous<C>::value,\n"
      "typename C::value_type>>\n: public base<C> {};\ntemplate <typename T>\n"
      "using appender = conditional_t<std::is_same<T, char>::value, char,\nstd::back_insert_iterator<T>>;\n"
-     "template <int N>\nconstexpr bool small = N < 4 &&\nN > 0;\nint f(int a, int b)\n{\n    return a<b &&\nb;\n}\n",
+     "template <int N>\nconstexpr bool small = N < 4 &&\nN > 0;\nint f(int a, int b)\n{\n"
+     "    typedef std::map<int,\nstd::string> names;\n    using common = typename std::common_type<A,\nB>::type;\n"
+     "    return a<b &&\nb;\n}\n",
      "template <typename C>\nclass buffer<std::back_insert_iterator<C>,\n             enable_if_t<is_contiguous<C>::value,\n"
      "                         typename C::value_type>>\n    : public base<C> {};\ntemplate <typename T>\n"
      "using appender = conditional_t<std::is_same<T, char>::value, char,\n"
      "                               std::back_insert_iterator<T>>;\n"
-     "template <int N>\nconstexpr bool small = N < 4 &&\n    N > 0;\nint f(int a, int b)\n{\n    return a<b &&\n"
-     "        b;\n}\n",
+     "template <int N>\nconstexpr bool small = N < 4 &&\n    N > 0;\nint f(int a, int b)\n{\n"
+     "    typedef std::map<int,\n                     std::string> names;\n"
+     "    using common = typename std::common_type<A,\n                                             B>::type;\n"
+     "    return a<b &&\n        b;\n}\n",
      With(&windent::Style::alignContinuation, true)},
     // What a parenthesis or template arguments hold that end a line
     // which begins with ":" goes on from where the base or initialiser

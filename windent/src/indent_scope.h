@@ -94,10 +94,11 @@ struct Scope {
     bool sawLiteral = false;  // outside parentheses ("INCLUDE \"x.h\"", a macro's line)
     bool isTemplate = false;
     bool templateHeaderClosed = false;
-    // The declaration after a template's header, whose "<" right after a
-    // name opens template arguments ("class A<B,", "= conditional_t<"),
-    // as C++'s own code writes them: a comparison there has blanks.
-    bool afterTemplateHeader = false;
+    // A declaration after a template's header, or of a type ("using",
+    // "typedef"), whose "<" right after a name opens template arguments
+    // ("class A<B,", "= conditional_t<"), as C++'s own code writes them:
+    // a comparison there has blanks.
+    bool tightAnglesNest = false;
     // Columns that the statement's lines go in for the template headers
     // alone on their lines before it (--template-declarations=indented).
     int templateShift = 0;

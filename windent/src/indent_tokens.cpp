@@ -32,7 +32,7 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.sawAssign = s.sawClassKey = s.sawEnum = s.sawNamespace = s.sawTopParen = s.externLiteral = false;
     s.attributeParens = s.castAfterValue = false;
     s.sawLiteral = false;
-    s.isTemplate = s.templateHeaderClosed = s.afterTemplateHeader = false;
+    s.isTemplate = s.templateHeaderClosed = s.tightAnglesNest = false;
     s.templateShift = 0;
     s.angles = 0;
     s.initColumn = s.colonColumn = -1;
@@ -50,7 +50,7 @@ void Reindenter::State::CloseTemplateHeader(Scope &s)
         return;
     s.parens = s.angles = 0;
     s.templateHeaderClosed = s.isTemplate;
-    s.afterTemplateHeader = s.afterTemplateHeader || s.isTemplate;
+    s.tightAnglesNest = s.tightAnglesNest || s.isTemplate;
     s.isTemplate = false;
 }
 
@@ -123,6 +123,8 @@ inline void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, b
     }
     if (t == Tok::Template)
         s.isTemplate = true;
+    if (t == Tok::Using || t == Tok::Typedef)
+        s.tightAnglesNest = true;
     s.macro = t == Tok::Word && firstOnLine ? Macro::Word : Macro::No;
 }
 
@@ -345,7 +347,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         s.isTemplate = true;
     const bool angle =
         s.parens == s.angles &&
-        ((t == Tok::Less && (s.isTemplate || (s.afterTemplateHeader && TemplateArgumentsOpen(rest, token.offset)))) ||
+        ((t == Tok::Less && (s.isTemplate || (s.tightAnglesNest && TemplateArgumentsOpen(rest, token.offset)))) ||
          (s.angles > 0 && (t == Tok::Greater || t == Tok::Shift)));
     if (t == Tok::LParen || t == Tok::LBracket || (angle && t == Tok::Less)) {
         if (t == Tok::LParen && s.parens == 0) {
@@ -384,7 +386,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
                 // What follows the header ("struct A<B<C>>", "f<T>()")
                 // is a declaration of its own.
                 s.isTemplate = false;
-                s.templateHeaderClosed = s.afterTemplateHeader = true;
+                s.templateHeaderClosed = s.tightAnglesNest = true;
                 s.previous = t;
                 return;
             }
