@@ -338,6 +338,12 @@ const Fixture kFixtures[] = {
     {"ListBodyByTheContinuation", "int a[] = {\n1,\n{2,\n3},\n{\n4\n}\n};\n",
      "int a[] = {\n        1,\n        {2,\n                3},\n        {\n                4\n        }\n};\n",
      And(With(&windent::Style::listContinuation, true), &windent::Style::continuation, 8)},
+    // Or every list but an enumeration's, which goes a level in.
+    {"InitialiserListsByTheContinuationEnumerationsALevelIn",
+     "enum color {\nred,\ngreen\n};\nint a[] = {\n1,\n{2,\n3}\n};\nenum { A, B } x = {\nA\n};\n",
+     "enum color {\n    red,\n    green\n};\nint a[] = {\n        1,\n        {2,\n                3}\n};\n"
+     "enum { A, B } x = {\n        A\n};\n",
+     And(With(&windent::Style::initialiserListContinuation, true), &windent::Style::continuation, 8)},
     {"FunctionNameAfterItsReturnTypeAtColumnZero",
      "static int\n  name(void)\n{\nreturn 0;\n}\nclass A {\npublic:\nstatic int\n  f(int a);\n};\n",
      "static int\nname(void)\n{\n    return 0;\n}\nclass A {\npublic:\n    static int\n    f(int a);\n};\n"},

@@ -82,6 +82,12 @@ const Case kCases[] = {
      "struct Tag\n    : public Compare<char> {};\nstruct Other\n    : public Compare<int> {};\n\n"
      "int f(int a) {\n  return a;\n}\n\n}  // namespace a\n",
      "--indent-width=2\n--continuation=4\n"},
+    // fmt's: a table's items by the continuation, an enumeration's a level in.
+    {"InitialiserListsByTheContinuationEnumerationsALevelIn",
+     "enum class color {\n  red,\n  green,\n  blue\n};\n\nstatic const char* names[] = {\n    \"red\",\n"
+     "    \"green\",\n    \"blue\",\n};\n\nint f(int a) {\n  if (a)\n    return 1;\n"
+     "  int total = compute(a) +\n      compute(a + 1);\n  return total;\n}\n",
+     "--continuation=4\n--list-body=initialisers\n"},
     // OpenBSD's style: a call goes on by four columns, a table's items
     // under the first one.
     {"TablesAlignedCallsNot",

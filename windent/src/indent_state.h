@@ -277,7 +277,11 @@ private:
     bool AlignContinuation() const { return Read(kFieldAlign) && values_.alignContinuation; }
     bool AlignDeclarations() const { return Read(kFieldAlignDeclarations) && values_.alignDeclarations; }
     bool AlignLists() const { return Read(kFieldAlignLists) && values_.alignLists; }
-    bool ListContinuation() const { return Read(kFieldListBody) && values_.listContinuation; }
+    bool ListContinuation(bool enumeration) const
+    {
+        return Read(kFieldListBody) &&
+               (values_.listContinuation || (values_.initialiserListContinuation && !enumeration));
+    }
     bool FunctionNameFlat() const { return Read(kFieldFunctionName) && values_.functionNameFlat; }
     bool IndentReturnType() const { return Read(kFieldReturnType) && values_.indentReturnType; }
     bool IndentMacroBlocks() const { return Read(kFieldMacroBlocks) && values_.indentMacroBlocks; }

@@ -226,7 +226,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine, std::string_
         child.base = brace;
     } else {
         int body = indentBody ? unit_ : 0;
-        if (child.kind == ScopeKind::List && ListContinuation())
+        if (child.kind == ScopeKind::List && ListContinuation(s.sawEnum && !s.sawTopParen && !s.sawAssign))
             body = Continuation();
         // A case's block whose labels stand half a level in has its code
         // where the case's own code goes, a level into the switch.

@@ -18,7 +18,8 @@ bool Style::operator==(const Style &o) const
            indentReturnType == o.indentReturnType && indentMacroBlocks == o.indentMacroBlocks &&
            indentCaseBlocks == o.indentCaseBlocks &&
            keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
-           listContinuation == o.listContinuation && gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
+           listContinuation == o.listContinuation && initialiserListContinuation == o.initialiserListContinuation &&
+           gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
            gnuInitialiserBraces == o.gnuInitialiserBraces &&
            whitesmiths == o.whitesmiths && keepContinued == o.keepContinued && alignLists == o.alignLists &&
            keepBlanks == o.keepBlanks;
@@ -38,7 +39,8 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldContinuation) || a.continuation == b.continuation) &&
            (!(f & kFieldAlign) || a.alignContinuation == b.alignContinuation) &&
            (!(f & kFieldAlignDeclarations) || a.alignDeclarations == b.alignDeclarations) &&
-           (!(f & kFieldListBody) || a.listContinuation == b.listContinuation) &&
+           (!(f & kFieldListBody) || (a.listContinuation == b.listContinuation &&
+                                      a.initialiserListContinuation == b.initialiserListContinuation)) &&
            (!(f & kFieldFunctionName) || a.functionNameFlat == b.functionNameFlat) &&
            (!(f & kFieldReturnType) || a.indentReturnType == b.indentReturnType) &&
            (!(f & kFieldMacroBlocks) || a.indentMacroBlocks == b.indentMacroBlocks) &&

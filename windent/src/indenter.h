@@ -44,6 +44,7 @@ struct Style {
     bool alignDeclarations = true;   // that too in a declaration at file or class level
     bool alignLists = true;          // a braced list's lines under its first item, when on its line
     bool listContinuation = false;   // an initialiser list's items go in by the continuation, not a level
+    bool initialiserListContinuation = false;  // or all lists' but an enumeration's (fmt's tables)
     bool functionNameFlat = true;  // a declaration continued at file level stays at its level
     bool indentReturnType = false;  // a function's return type alone on its line a level in (vim)
     bool indentMacroBlocks = false;  // the code between "FT_BEGIN_HEADER" and "FT_END_HEADER" a level in

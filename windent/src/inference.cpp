@@ -341,6 +341,13 @@ void TwoCommonest(const size_t (&counts)[33], int (&two)[2])
     }
 }
 
+// Every list's items by the continuation, an enumeration's too.
+void AllListsByTheContinuation(Style &s)
+{
+    s.listContinuation = true;
+    s.initialiserListContinuation = false;
+}
+
 // All of a file's data braces moved in (`in`), or none: an initialiser's
 // own value of the setting is then left behind.
 void AllDataBraces(Style &s, bool in)
@@ -496,7 +503,7 @@ void TryUnits(Search &search, const UnitEvidence &e)
         const bool lost = search.Best().indentWidth != u.width || search.Best().tabs;
         if (shownByBodies && lost && DoubledByLists(widths, s) && search.Free(kSetListBody | kSetContinuation)) {
             Style v = s;
-            v.listContinuation = true;
+            AllListsByTheContinuation(v);
             v.continuation = 2 * u.width;
             search.Try(v);
         }
@@ -673,7 +680,9 @@ void TryDimensions(Search &search, const UnitEvidence &e)
         }
     }
     TryChoice(search, &Style::alignLists, kSetAlignLists);
-    TryChoice(search, &Style::listContinuation, kSetListBody);
+    // Lists by the continuation, a level in, or all but enumerations by
+    // the continuation (fmt's tables beside its enumerations a level in).
+    TryValues(search, &Style::listContinuation, &Style::initialiserListContinuation, kSetListBody);
     // Lists by a continuation of two levels, with the unit chosen: where
     // they are what bodies add besides the unit, neither setting alone may
     // keep more lines.
@@ -682,7 +691,7 @@ void TryDimensions(Search &search, const UnitEvidence &e)
     if (DoubledByLists(widths, search.Best()) && search.Free(kSetListBody | kSetContinuation) &&
         !search.Best().listContinuation) {
         Style s = search.Best();
-        s.listContinuation = true;
+        AllListsByTheContinuation(s);
         s.continuation = 2 * s.indentWidth;
         search.Try(s);
     }
@@ -726,8 +735,10 @@ void TryDimensions(Search &search, const UnitEvidence &e)
                 Style s = base;
                 s.indentNamespace = !s.indentNamespace;
                 s.continuation = amount;
-                if (list)
+                if (list) {
                     s.listContinuation = !s.listContinuation;
+                    s.initialiserListContinuation = false;
+                }
                 search.Try(s);
             }
         }

@@ -75,9 +75,11 @@ const char kUsage[] =
     "                            a case's block on the line after its label at\n"
     "                            the label's column or a level in, where the\n"
     "                            case's statements go\n"
-    "      --list-body=level|continuation\n"
+    "      --list-body=level|continuation|initialisers\n"
     "                            an initialiser list's items (and a nested\n"
-    "                            list's) a level in or by the continuation\n"
+    "                            list's) a level in or by the continuation, or\n"
+    "                            by the continuation but an enumeration's a\n"
+    "                            level in\n"
     "      --preprocessor=column-0|kept\n"
     "                            directives at column 0 or as they are\n"
     "      --gnu-braces=yes|no   a control statement's braces a level in and\n"
@@ -167,7 +169,8 @@ const Choice kChoices[] = {
     {"--return-types", "indented", "flat", &Style::indentReturnType, kSetReturnType},
     {"--macro-blocks", "indented", "flat", &Style::indentMacroBlocks, kSetMacroBlocks},
     {"--case-blocks", "indented", "label", &Style::indentCaseBlocks, kSetCaseBlocks},
-    {"--list-body", "continuation", "level", &Style::listContinuation, kSetListBody},
+    {"--list-body", "continuation", "level", &Style::listContinuation, kSetListBody, "initialisers",
+     &Style::initialiserListContinuation},
     {"--preprocessor", "kept", "column-0", &Style::keepPreprocessor, kSetPreprocessor},
     {"--gnu-braces", "yes", "no", &Style::gnuBraces, kSetGnuBraces},
     {"--gnu-data-braces", "yes", "no", &Style::gnuDataBraces, kSetGnuDataBraces, "initialisers",
