@@ -346,9 +346,9 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
     if (t == Tok::Template && s.parens == 0)
         s.isTemplate = true;
     const bool angle =
-        s.parens == s.angles &&
-        ((t == Tok::Less && (s.isTemplate || (s.tightAnglesNest && TemplateArgumentsOpen(rest, token.offset)))) ||
-         (s.angles > 0 && (t == Tok::Greater || t == Tok::Shift)));
+        (t == Tok::Less || t == Tok::Greater || t == Tok::Shift) && s.parens == s.angles &&
+        (t == Tok::Less ? s.isTemplate || (s.tightAnglesNest && TemplateArgumentsOpen(rest, token.offset))
+                        : s.angles > 0);
     if (t == Tok::LParen || t == Tok::LBracket || (angle && t == Tok::Less)) {
         if (t == Tok::LParen && s.parens == 0) {
             // tokenCount holds this parenthesis and the name before it.
