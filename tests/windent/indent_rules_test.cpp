@@ -767,13 +767,15 @@ const Fixture kFixtures[] = {
      "    return a<b &&\n        b;\n}\n",
      With(&windent::Style::alignContinuation, true)},
     // What a parenthesis or template arguments hold that end a line
-    // which begins with ":" goes on from where the base or initialiser
-    // after the colon begins; after any other line, from the line.
-    {"ParenthesisEndingABaseOrInitialiserLine",
+    // which begins with ":" or "?" goes on from where the base,
+    // initialiser or branch after it begins; after any other line, from
+    // the line.
+    {"ParenthesisEndingALineThatBeginsWithAColon",
      "template <typename R>\nstruct delayed\n    : disjunction<\nis_formattable<R>,\nhas_fallback<R>> {};\n"
-     "A::A()\n    : handler_(\nset_handler(h)) {}\nint f(int a)\n{\n    auto x = g(\na);\n}\n",
+     "A::A()\n    : handler_(\nset_handler(h)) {}\nint f(int a)\n{\n    auto x = g(\na);\n    y = a\n? h(\na)\n: 0;\n}\n",
      "template <typename R>\nstruct delayed\n    : disjunction<\n          is_formattable<R>,\n          has_fallback<R>> {};\n"
-     "A::A()\n    : handler_(\n          set_handler(h)) {}\nint f(int a)\n{\n    auto x = g(\n        a);\n}\n"},
+     "A::A()\n    : handler_(\n          set_handler(h)) {}\nint f(int a)\n{\n    auto x = g(\n        a);\n    y = a\n"
+     "        ? h(\n              a)\n        : 0;\n}\n"},
     // A constructor's initialisers may begin at its own column; at
     // column 0 they go in by the continuation, as a stripped text has
     // every line there.
