@@ -477,6 +477,13 @@ const Fixture kFixtures[] = {
     {"ContinuedLinesMoveWithTheirStatement",
      "void f() {\n        if (x) {\n            y = call(a,\n                     b);\n        }\n}\n",
      "void f() {\n    if (x) {\n        y = call(a,\n                 b);\n    }\n}\n"},
+    // Moved with its statement's first line, a continued line that would
+    // then stand only a level or two in from the statement lines up with
+    // nothing: it goes where the settings put it, as a stray one does.
+    {"ContinuedLineMovedALevelInGoesWhereTheSettingsSay",
+     "void f() {\n      result = f(a,\n          b);\n}\n",
+     "void f() {\n    result = f(a,\n               b);\n}\n",
+     With(&windent::Style::alignContinuation, true)},
     {"ContinuedLinesComputedWhenAsked",
      "void f() {\n    x = call(a,\n             b) +\n        c;\n}\n",
      "void f() {\n    x = call(a,\n        b) +\n        c;\n}\n",

@@ -162,7 +162,7 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
            (s.parens > 0 && s.parens <= kParenSlots && was - Continuation() == ParenSlotColumn(s, s.parens - 1))))))
         return was;
     const int moved = was + s.startColumn - s.startWas;
-    if (moved != was && moved > s.startColumn && moved <= std::min(previousEnd_, maxColumn_) && LinedUp(s, moved))
+    if (moved != was && moved > s.startColumn && moved <= std::min(previousEnd_, maxColumn_) && LinedUp(s, moved, false))
         return moved;
     return -1;
 }
@@ -234,10 +234,10 @@ bool Reindenter::State::CommentHeadsALabel(const Scope &s, std::string_view rest
 // continuation from it after an operator), a continuation from the name
 // a call's parenthesis follows, or a token of the line before. A line
 // given a stray indentation seldom does, and is put where the settings say.
-inline bool Reindenter::State::LinedUp(const Scope &s, int was) const
+inline bool Reindenter::State::LinedUp(const Scope &s, int was, bool byLevels) const
 {
     const int from = s.startColumn;
-    for (int k = 1; k <= 2; ++k)
+    for (int k = 1; k <= 2 && byLevels; ++k)
         if (was == from + k * unit_ || was == from + k * Continuation())
             return true;
     // An expression broken after an operator goes on a continuation in.

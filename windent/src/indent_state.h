@@ -387,7 +387,7 @@ private:
     Tok previousIds_[kPreviousTokens];
     size_t previousTokens_ = 0;
     bool previousItem_ = false;  // the line before began a list's item
-    bool LinedUp(const Scope &s, int was) const;
+    bool LinedUp(const Scope &s, int was, bool byLevels = true) const;
     // Whether a column is that of one of the line before's first tokens,
     // or (Item) of one that a table's item continued on the next line may
     // line up with: one that follows a "(" or a "{", and the first when
