@@ -345,9 +345,10 @@ TEST(InferenceLimits, GnuSpacingTellsGnuBracesOnlyWhereNoBlockDoes)
     EXPECT_FALSE(windent::InferStyle(spacedHeader, true, windent::Style(), windent::kSetGnuBraces).gnuBraces);
 }
 
-// Two-space C++ that has no class or no continued line to show them gets
-// Google's access specifiers and continuation; what a text shows wins, and
-// C keeps the defaults.
+// Two-space C++ that has no class, no continued line or no list to show
+// them gets Google's access specifiers, continuation and lists (by the
+// continuation, an enumeration's a level in); what a text shows wins,
+// and C keeps the defaults.
 TEST(InferenceLimits, TwoSpaceCxxThatDoesNotTellGetsGooglesAccessAndContinuation)
 {
     const std::string cxx = "namespace a {\n\nint f(int x) {\n  if (x) {\n    return g(x);\n  }\n  return 0;\n}\n\n"
@@ -356,18 +357,21 @@ TEST(InferenceLimits, TwoSpaceCxxThatDoesNotTellGetsGooglesAccessAndContinuation
     const std::string classAtItsColumn = cxx + "class B {\npublic:\n  B();\n};\n";
     const std::string oneLevel = cxx + "int h(int x) {\n  return g(x) +\n    g(x + 1);\n}\n";
     const std::string aligned = cxx + "int h(int x) {\n  return g(x,\n           x + 1);\n}\n";
+    const std::string listALevelIn = cxx + "int table[] = {\n  1,\n  2,\n};\n";
     struct Limit {
         const char *name;
         std::string text;
         int accessOffset;
         int continuation;  // columns
+        bool initialiserLists;
     };
     const Limit limits[] = {
-        {"no class and no continued line", cxx, 1, 4},
-        {"C", c, 0, 2},
-        {"a class shows its specifiers at its column", classAtItsColumn, 0, 4},
-        {"a continued line a level in", oneLevel, 1, 2},
-        {"a continued line aligned: the amount is not told", aligned, 1, 4},
+        {"no class and no continued line", cxx, 1, 4, true},
+        {"C", c, 0, 2, false},
+        {"a class shows its specifiers at its column", classAtItsColumn, 0, 4, true},
+        {"a continued line a level in", oneLevel, 1, 2, true},
+        {"a continued line aligned: the amount is not told", aligned, 1, 4, true},
+        {"a list a level in", listALevelIn, 1, 4, false},
     };
     for (const Limit &l : limits) {
         SCOPED_TRACE(l.name);
@@ -375,13 +379,15 @@ TEST(InferenceLimits, TwoSpaceCxxThatDoesNotTellGetsGooglesAccessAndContinuation
         EXPECT_EQ(style.indentWidth, 2);
         EXPECT_EQ(style.accessOffset, l.accessOffset);
         EXPECT_EQ(style.Continuation(), l.continuation);
+        EXPECT_EQ(style.initialiserListContinuation, l.initialiserLists);
         EXPECT_EQ(windent::Reindent(l.text, style), l.text);
     }
     // Options still win.
-    const windent::Style given =
-        windent::InferStyle(cxx, true, windent::Style(), windent::kSetAccess | windent::kSetContinuation);
+    const windent::Style given = windent::InferStyle(
+        cxx, true, windent::Style(), windent::kSetAccess | windent::kSetContinuation | windent::kSetListBody);
     EXPECT_EQ(given.accessOffset, 0);
     EXPECT_EQ(given.continuation, 0);
+    EXPECT_FALSE(given.initialiserListContinuation);
 }
 
 // A header may have macros and no other indented line: their bodies tell

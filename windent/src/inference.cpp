@@ -874,10 +874,11 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
         }
     }
     // Most C++ indented by two spaces follows Google's layout, which puts
-    // public: and the like one column in from their class and a continued
-    // line two levels in. Where the texts do not tell (a file with no
-    // class, the model for a new file), that is a better guess than the
-    // defaults. Its case labels a level in are left to the default:
+    // public: and the like one column in from their class, a continued
+    // line two levels in and a braced list's items as far (clang-format's
+    // lists, whose enumerations go a level in). Where the texts do not
+    // tell (a file with no class, the model for a new file), that is a
+    // better guess than the defaults. Its case labels a level in are left to the default:
     // projects that follow the rest of that layout differ on them.
     if (search.Best().indentWidth == 2 && !search.Best().tabs && search.Cpp()) {
         Style s = search.Best();
@@ -888,6 +889,12 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
         s = search.Best();
         if (search.Free(kSetContinuation)) {
             s.continuation = 4;
+            search.TakeIfUntold(s);
+        }
+        s = search.Best();
+        if (search.Free(kSetListBody)) {
+            s.listContinuation = false;
+            s.initialiserListContinuation = true;
             search.TakeIfUntold(s);
         }
     }
