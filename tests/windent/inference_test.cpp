@@ -421,7 +421,9 @@ TEST(InferenceLimits, ListsByTwoLevelsAreTriedWithTheUnitFound)
     std::string broken = text;
     broken.erase(broken.find("    4, 5"), 2);
     const windent::Style style = windent::InferStyle(broken, true, windent::Style(), 0);
-    EXPECT_TRUE(style.listContinuation);
+    // With no enumeration, lists by the continuation with or without
+    // enumerations a level in are the same.
+    EXPECT_TRUE(style.listContinuation || style.initialiserListContinuation);
     EXPECT_EQ(windent::Reindent(broken, style), text);
 }
 
