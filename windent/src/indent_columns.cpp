@@ -117,7 +117,9 @@ inline bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart 
 // parenthesis, a function's name) is not a continued line.
 // A statement moved as a whole (code pasted at another depth) takes its
 // continued lines along: a line that does not line up where it is may
-// where its statement's first line moved it.
+// where its statement's first line moved it, with the line before or a
+// parenthesis there; a level or two in from the statement is where any
+// stray line may stand.
 int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, int was) const
 {
     if (!s.inStatement || overflow_ > 0 || start.t0 == Tok::RBrace || (start.t0 == Tok::LBrace && s.parens == 0))
@@ -230,10 +232,11 @@ bool Reindenter::State::CommentHeadsALabel(const Scope &s, std::string_view rest
 }
 
 // Whether a column lines up with something: one or two levels or
-// continuations from the statement's start, an open parenthesis (or a
-// continuation from it after an operator), a continuation from the name
-// a call's parenthesis follows, or a token of the line before. A line
-// given a stray indentation seldom does, and is put where the settings say.
+// continuations from the statement's start (where `byLevels`), an open
+// parenthesis (or a continuation from it after an operator), a
+// continuation from the name a call's parenthesis follows, or a token of
+// the line before. A line given a stray indentation seldom does, and is
+// put where the settings say.
 inline bool Reindenter::State::LinedUp(const Scope &s, int was, bool byLevels) const
 {
     const int from = s.startColumn;

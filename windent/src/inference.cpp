@@ -878,8 +878,9 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     // line two levels in and a braced list's items as far (clang-format's
     // lists, whose enumerations go a level in). Where the texts do not
     // tell (a file with no class, the model for a new file), that is a
-    // better guess than the defaults. Its case labels a level in are left to the default:
-    // projects that follow the rest of that layout differ on them.
+    // better guess than the defaults. Its case labels a level in are left
+    // to the default: projects that follow the rest of that layout differ
+    // on them.
     if (search.Best().indentWidth == 2 && !search.Best().tabs && search.Cpp()) {
         Style s = search.Best();
         if (search.Free(kSetAccess)) {
