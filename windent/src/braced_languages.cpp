@@ -9,6 +9,15 @@ namespace windent::recognition {
 
 namespace {
 
+// Where the word after the blanks at `at` begins: npos where `at` holds
+// no blank, or only blanks follow.
+std::size_t AfterBlanks(const std::string &code, std::size_t at)
+{
+    if (at >= code.size() || code[at] != ' ')
+        return std::string::npos;
+    return code.find_first_not_of(' ', at);
+}
+
 // A function declared with a keyword of its own, as Rust ("pub fn
 // len(&self) -> usize {"), Go and Swift ("func name("), Kotlin ("fun
 // name(") and JavaScript ("function name(") declare them, after any of
@@ -29,18 +38,16 @@ bool IsKeywordFunction(const std::string &code)
                 return false;
             at = close + 1;
         } else if (OneOf(word, {"fn", "func", "fun", "function"})) {
-            if (at >= code.size() || code[at] != ' ')
-                return false;
-            at = code.find_first_not_of(' ', at);
+            at = AfterBlanks(code, at);
             if (at == std::string::npos)
                 return false;
             // Go's method, its receiver first: "func (t *Table) Offset(".
             // In C a call is followed by no name.
             if (word == "func" && code[at] == '(') {
                 at = code.find(')', at);
-                if (at == std::string::npos || at + 1 >= code.size() || code[at + 1] != ' ')
+                if (at == std::string::npos)
                     return false;
-                at = code.find_first_not_of(' ', at + 1);
+                at = AfterBlanks(code, at + 1);
                 if (at == std::string::npos)
                     return false;
             }
@@ -54,9 +61,7 @@ bool IsKeywordFunction(const std::string &code)
                                  "default"})) {
             return false;
         }
-        if (at >= code.size() || code[at] != ' ')
-            return false;
-        at = code.find_first_not_of(' ', at);
+        at = AfterBlanks(code, at);
         if (at == std::string::npos)
             return false;
     }
@@ -109,10 +114,9 @@ bool IsObjectiveCLine(const std::string &code)
 bool IsScriptVariable(const std::string &code)
 {
     const std::string first = FirstWord(code);
-    if ((first != "var" && first != "let" && first != "const") || first.size() >= code.size() ||
-        code[first.size()] != ' ')
+    if (first != "var" && first != "let" && first != "const")
         return false;
-    std::size_t at = code.find_first_not_of(' ', first.size());
+    std::size_t at = AfterBlanks(code, first.size());
     const std::string name = at == std::string::npos ? std::string() : FirstWord(code, at);
     if (name.empty() || IsDigit(name[0]))
         return false;
@@ -158,9 +162,7 @@ bool HasFunctionValue(const std::string &code)
 bool IsScriptModuleLine(const std::string &code)
 {
     const std::string first = FirstWord(code);
-    if (first.size() >= code.size() || code[first.size()] != ' ')
-        return false;
-    const std::size_t at = code.find_first_not_of(' ', first.size());
+    const std::size_t at = AfterBlanks(code, first.size());
     if (at == std::string::npos)
         return false;
     if (first == "import")
