@@ -72,6 +72,10 @@ const Case kCases[] = {
      "\tfunction(style, cur);\n\tx = function (a) + 1;\n}\nvoid function (int n) { check (n); }\n"
      "const int c = 1;\nconst char *const name = \"x\";\n",
      true},
+    {"NamesWithDollarsInside",
+     "int open_channel(void)\n{\n\tint status = sys$assign(&dev, &chan, 0, 0);\n\tif (!(status & 1))\n"
+     "\t\tlib$signal(status);\n\treturn nam.nam$b_name;\n}\n",
+     true},
     // Other languages and text.
     {"PythonFunction", "def f(x):\n    if x:\n        return 1\n    return 0\n", false},
     {"PythonModule", "#!/usr/bin/env python3\n\"\"\"Docstring.\"\"\"\nimport os\nx = os.getcwd()\n", false},
@@ -80,6 +84,7 @@ const Case kCases[] = {
     {"YAML", "---\nname: build\non: push\njobs:\n  test:\n    runs-on: debian\n", false},
     {"Markdown", "# Title\n\nSome prose that says what the program does.\n\n```c\nint x;\n```\n", false},
     {"ShellScript", "#!/bin/sh\nif [ -f x ]; then\n  echo \"$1\"\nfi\n", false},
+    {"ExpansionsAfterNames", "int a;\nx = prog$(EXE);\ny = lib${x};\nz = out$@;\n", false},
     {"Prose", "Dear reader,\nthis is a letter that goes on for a while.\nIt doesn't say much.\n", false},
     {"CSharpVerbatimString", "using System;\nclass P {\n  static void Main() { var s = @\"C:\\x\"; }\n}\n", false},
     {"ObjectiveC", "@interface Foo : NSObject\n- (void)bar;\n@end\n", false},

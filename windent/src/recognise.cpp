@@ -243,10 +243,24 @@ bool IsKeyValue(const std::string &code)
                                                                        "protected"});
 }
 
+// A '$' that begins a name, a parenthesis or a brace, as shells and
+// Makefiles expand them ("$HOME", "$(CC)", "${x}", "$@"). One inside a
+// name ("sys$qio", "lib$signal") is part of it, as VMS's C and GCC allow.
+bool HasExpansion(const std::string &code)
+{
+    for (std::size_t at = code.find('$'); at != std::string::npos; at = code.find('$', at + 1)) {
+        const bool inName = at > 0 && IsIdentifierChar(code[at - 1]) && at + 1 < code.size() &&
+                            IsIdentifierChar(code[at + 1]);
+        if (!inName)
+            return true;
+    }
+    return false;
+}
+
 // Characters and tokens that have no place in C or C++ outside literals.
 const char *ForeignToken(const std::string &code)
 {
-    if (code.find('$') != std::string::npos)
+    if (HasExpansion(code))
         return "a '$', as shells and Makefiles use it";
     if (code.find('@') != std::string::npos)
         return "an '@' outside any literal";
