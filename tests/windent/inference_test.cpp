@@ -82,6 +82,12 @@ const Case kCases[] = {
      "struct Tag\n    : public Compare<char> {};\nstruct Other\n    : public Compare<int> {};\n\n"
      "int f(int a) {\n  return a;\n}\n\n}  // namespace a\n",
      "--indent-width=2\n--continuation=4\n"},
+    // libxml2's headers: a declaration's name four levels in from its type.
+    {"DeclarationsContinuedByFourLevels",
+     "struct node {\n    int size;\n    struct node *next;\n};\n\nint f(int a)\n{\n    if (a)\n        return 1;\n"
+     "    return 0;\n}\n\n" +
+         Repeated("extern int\n                parse(struct node *n,\n                      int size);\n", 8),
+     "--indent-width=4\n--continuation=16\n"},
     // fmt's: a table's items by the continuation, an enumeration's a level in.
     {"InitialiserListsByTheContinuationEnumerationsALevelIn",
      "enum class color {\n  red,\n  green,\n  blue\n};\n\nstatic const char* names[] = {\n    \"red\",\n"

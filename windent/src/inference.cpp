@@ -558,7 +558,17 @@ void TryValues(Search &search, bool Style::*first, bool Style::*second, unsigned
 // The values tried for the access specifiers' offset and the continued
 // lines' amount, with `unit` columns a level.
 std::vector<int> AccessOffsets(int unit) { return {0, 1, unit / 2, unit, -unit}; }
-std::vector<int> ContinuationAmounts(int unit) { return {0, 2 * unit, 4, 8, 2}; }
+std::vector<int> ContinuationAmounts(int unit)
+{
+    std::vector<int> amounts = {0, 2 * unit, 4, 8, 2};
+    // Four levels too where a level is 4 columns or fewer: 16 columns under
+    // a unit of 4, as libxml2's headers continue their declarations, and as
+    // a text re-indented with two levels of 8 has them, which its next run
+    // must find again. No code goes in by four levels of 8.
+    if (4 * unit <= 16)
+        amounts.push_back(4 * unit);
+    return amounts;
+}
 
 void TryAmounts(Search &search, int Style::*field, unsigned bit, const std::vector<int> &values)
 {
