@@ -243,9 +243,10 @@ bool IsKeyValue(const std::string &code)
                                                                        "protected"});
 }
 
-// A '$' that begins a name, a parenthesis or a brace, as shells and
-// Makefiles expand them ("$HOME", "$(CC)", "${x}", "$@"). One inside a
-// name ("sys$qio", "lib$signal") is part of it, as VMS's C and GCC allow.
+// Whether a '$' stands anywhere but inside a name: shells and Makefiles
+// expand names, parentheses and braces with it ("$HOME", "$(CC)", "${x}",
+// "$@"). One inside a name ("sys$qio", "lib$signal") is part of the name,
+// as VMS's C and GCC allow.
 bool HasExpansion(const std::string &code)
 {
     for (std::size_t at = code.find('$'); at != std::string::npos; at = code.find('$', at + 1)) {
