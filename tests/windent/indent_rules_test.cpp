@@ -612,6 +612,13 @@ const Fixture kFixtures[] = {
     {"SwitchLinesBeforeTheFirstLabelGoWithTheLabels",
      "switch (t) {\n// Every type:\nTYPE_MAP(XX)\ncase 0:\nbreak;\n}\n",
      "switch (t) {\n    // Every type:\n    TYPE_MAP(XX)\n    case 0:\n        break;\n}\n"},
+    // After the labels too, a call of a macro named for the labels it
+    // expands to goes with them (gnulib's); a variable so named does not.
+    {"MacrosNamedForLabelsGoWithTheLabels",
+     "switch (c) {\ncase 'a':\ncase_x = 1;\nbreak;\ncase_GETOPT_HELP_CHAR;\ncase_GETOPT_VERSION_CHAR (NAME, AUTHORS);\n"
+     "default:\nusage ();\n}\n",
+     "switch (c) {\n    case 'a':\n        case_x = 1;\n        break;\n    case_GETOPT_HELP_CHAR;\n"
+     "    case_GETOPT_VERSION_CHAR (NAME, AUTHORS);\n    default:\n        usage ();\n}\n"},
     // The opener stands out so that the code inside lines up with the code
     // around it; a comment that does not line up goes to the code's column.
     {"CommentedOutCodeStaysLinedUp",

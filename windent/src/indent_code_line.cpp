@@ -22,6 +22,15 @@ bool LeadingOperator(const Scope &s, Tok t)
     }
 }
 
+// Whether a line begins with a call of a macro named for the case labels
+// it expands to, gnulib's way ("case_GETOPT_HELP_CHAR;"): a name that
+// begins with "case_", and ";" or "(" after it, not a variable's "=".
+bool NamedForLabels(std::string_view rest, const Token *batch, size_t got)
+{
+    return got >= 2 && (batch[1].id == Tok::Semicolon || batch[1].id == Tok::LParen) && rest.size() > 5 &&
+           rest.substr(0, 5) == "case_";
+}
+
 } // namespace
 
 // Of a line after which trailing_ was cleared, with a comment at `at`.
@@ -271,6 +280,13 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     int column = macroBlock == MacroBlock::Ends ? s.closeColumn : Clamp(Column(start));
     if (flushLabel)
         column = 0;
+    // A macro named for the labels it expands to stands where the labels
+    // do, after them as before them (coreutils' "case_GETOPT_HELP_CHAR;").
+    // Macros named in capitals (protobuf's "CASE_TYPE(...)") are as often
+    // placed as statements.
+    if (s.kind == ScopeKind::Switch && s.labelled && !s.inStatement && s.parens == 0 && start.t0 == Tok::Word &&
+        NamedForLabels(rest, batch, got))
+        column = Clamp(s.labelColumn);
     // GNU's braces put a case's where the indented blocks do: such a
     // brace tells for both.
     if (s.afterCaseLabel && start.t0 == Tok::LBrace && s.parens == 0 &&
