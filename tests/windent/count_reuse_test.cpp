@@ -65,7 +65,7 @@ std::vector<windent::Style> Styles()
         styles.push_back(s);
     }
     base.indentWidth = 2;
-    for (int flip = 0; flip < 18; ++flip) {
+    for (int flip = 0; flip < 20; ++flip) {
         windent::Style s = base;
         switch (flip) {
         case 0: s.indentNamespace = !s.indentNamespace; break;
@@ -86,6 +86,8 @@ std::vector<windent::Style> Styles()
         case 15: s.indentNestedNamespace = true; s.flatNestedNamespace = false; break;
         case 16: s.gnuInitialiserBraces = true; s.gnuDataBraces = false; break;
         case 17: s.keepBlanks = !s.keepBlanks; break;
+        case 18: s.alignOperands = true; break;
+        case 19: s.alignOperandsButOperators = true; s.alignOperands = false; break;
         }
         styles.push_back(s);
         // The same flip again after another style was counted, and once on

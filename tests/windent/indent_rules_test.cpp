@@ -318,6 +318,25 @@ const Fixture kFixtures[] = {
      "int x = f(a,\nb);\nif (a &&\n(b ||\nc))\nd();\ncall(\ne);\n",
      "int x = f(a,\n          b);\nif (a &&\n    (b ||\n     c))\n    d();\ncall(\n    e);\n",
      With(&windent::Style::alignContinuation, true)},
+    // A continued line outside parentheses goes under what follows the
+    // statement's "=" or "return" on its line, a conditional's branches a
+    // continuation in from there; with nothing after the "=" on its line,
+    // and inside parentheses, lines go as before. After a declarator's
+    // comma, the next declarator's value is the operand.
+    {"ContinuedLinesUnderTheOperand",
+     "int f(void)\n{\nx = aaa +\nbbb;\nreturn a &&\nb;\ns = c\n? d\n: e;\ny =\ng(1) +\nh;\nif (a)\nzz = a\n&& b;\n"
+     "n = g(a,\nb) + k(c)\n* 2;\nint a = 1,\nbb = c +\nd;\n}\n",
+     "int f(void)\n{\n    x = aaa +\n        bbb;\n    return a &&\n           b;\n    s = c\n            ? d\n            : e;\n"
+     "    y =\n        g(1) +\n        h;\n    if (a)\n        zz = a\n             && b;\n"
+     "    n = g(a,\n        b) + k(c)\n        * 2;\n    int a = 1,\n        bb = c +\n             d;\n}\n",
+     With(&windent::Style::alignOperands, true)},
+    // Or so but for a line that begins with an operator, which goes by the
+    // continuation (libuv's "return a\n      && b").
+    {"ContinuedLinesUnderTheOperandButOperators",
+     "int f(void)\n{\nx = aaa +\nbbb;\nreturn a\n&& b\n&& c;\nif (a)\nzz = a\n<< b;\n}\n",
+     "int f(void)\n{\n    x = aaa +\n        bbb;\n    return a\n        && b\n        && c;\n    if (a)\n"
+     "        zz = a\n            << b;\n}\n",
+     With(&windent::Style::alignOperandsButOperators, true)},
     // A table's items under the first one, where calls are not aligned.
     {"ListItemsAlignedApartFromParentheses",
      "static const struct o t[] = {\n{ .name = \"a\",\n.type = 1 },\n{ .name = f(a,\nb) },\n};\n",

@@ -212,6 +212,18 @@ const Case kCases[] = {
          Repeated("    0, 1, 2, 3,\n", 12) +
          "};\n\nint lookup(uint8_t c) {\n  if (c > 47) {\n    return -1;\n  }\n  return TABLE[c];\n}\n",
      "--indent-width=2\n--continuation=4\n--list-body=continuation\n"},
+    // Continued lines under what follows "=" or "return" (tmux's, nginx's,
+    // clang-format's), which no continuation's amount puts them at; lines
+    // that begin with an operator follow them where they show it.
+    {"ContinuedLinesUnderTheOperand",
+     "int f(void)\n{\n    len = sizeof(a) +\n          sizeof(b);\n    return a &&\n           b;\n}\n",
+     "--align-operands=but-operators\n"},
+    {"OperatorsFirstUnderTheOperand",
+     "int f(void)\n{\n    len = sizeof(a)\n          + sizeof(b);\n    return a\n           && b;\n}\n",
+     "--align-operands=yes\n"},
+    {"OperatorsFirstByTheContinuation",
+     "int f(void)\n{\n    len = sizeof(a) +\n          sizeof(b);\n    return a\n        && b\n        && c;\n}\n",
+     "--align-operands=but-operators\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
     // zstd's: banners with their stars under the "/*", doc comments a

@@ -161,6 +161,9 @@ TEST(LongLines, CountColumnsOnAcrossPieces)
         // Output columns 20 and 27: a continuation in from the name.
         {"under the name before a parenthesis", "void f() {\n  x = y + " + comment + "nm" + none.substr(0, 1) +
                                                      "(" + comment + "a,\n" + std::string(18, ' ') + "b);\n}\n"},
+        // The name before it is counted after the parenthesis is: from the
+        // piece's start again, not the line's.
+        {"a parenthesis right after return", "void f() {\n  x = 1;" + comment + " return (a,\n b);\n}\n"},
         {"under the inner of two names", "void f() {\n  x = y + " + comment + "nm(" + comment + "nm(" + comment +
                                               "a,\n" + std::string(25, ' ') + "b));\n}\n"},
         {"a comment left open", "void f() {\n  int a;" + comment + " b; /* text\n x\n * star\n */\n}\n"},

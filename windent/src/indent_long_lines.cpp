@@ -11,6 +11,7 @@ size_t Reindenter::State::LinePiece(std::string_view piece, std::string_view end
 {
     pieceGoesOn_ = !final;
     countedTo_ = 0;  // countedColumn_ is the column where the piece starts
+    countedFrom_ = countedColumn_;
     LineTokens lexer(*this, piece);
     Token batch[kBatch];
     bool first = pieceFirst_;

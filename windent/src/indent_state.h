@@ -277,6 +277,13 @@ private:
     bool AlignContinuation() const { return Read(kFieldAlign) && values_.alignContinuation; }
     bool AlignDeclarations() const { return Read(kFieldAlignDeclarations) && values_.alignDeclarations; }
     bool AlignLists() const { return Read(kFieldAlignLists) && values_.alignLists; }
+    // Whether a continued line goes under its statement's operand, from
+    // whether it begins with an operator.
+    bool AlignOperands(bool operatorFirst) const
+    {
+        return Read(kFieldAlignOperands) &&
+               (values_.alignOperands || (values_.alignOperandsButOperators && !operatorFirst));
+    }
     bool ListContinuation(bool enumeration) const
     {
         return Read(kFieldListBody) &&
@@ -555,18 +562,22 @@ private:
     bool lastEndsPiece_ = false;  // with kBeforePiece: lastId_ is a word that ended that piece
     int lastColumn_ = 0;
     int lineColumn_ = 0;  // where the line being counted begins
+    int countedFrom_ = 0;  // the column where `rest`, the line or the piece of it being read, begins
     void StartCounting(int column)
     {
         countedTo_ = 0;
-        countedColumn_ = lineColumn_ = column;
+        countedColumn_ = lineColumn_ = countedFrom_ = column;
     }
-    // The column of `offset` in the line. Tokens come in order, so each
-    // count goes on from the last; an offset before it (none is expected)
-    // is counted from the line's start.
+    // The column of `offset` in the line, or in the piece of it being
+    // read. Tokens come in order, so each count goes on from the last; an
+    // offset before it (the name before a parenthesis, counted after what
+    // follows it) is counted from the start again.
     int CountTo(std::string_view rest, size_t offset)
     {
-        if (offset < countedTo_)
-            StartCounting(lineColumn_);
+        if (offset < countedTo_) {
+            countedTo_ = 0;
+            countedColumn_ = countedFrom_;
+        }
         const char *from = rest.data() + countedTo_;
         const size_t span = offset - countedTo_;
 #if defined(WINDENT_WIDE_SCAN)

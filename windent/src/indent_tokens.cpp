@@ -35,8 +35,8 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.isTemplate = s.templateHeaderClosed = s.tightAnglesNest = false;
     s.templateShift = 0;
     s.angles = 0;
-    s.initColumn = s.colonColumn = -1;
-    s.initPending = s.sawQuestion = s.sawInitialisers = false;
+    s.initColumn = s.colonColumn = s.operandColumn = -1;
+    s.initPending = s.sawQuestion = s.sawInitialisers = s.operandPending = s.operandEnded = false;
     s.macro = Macro::No;
     s.macroPending = false;
 }
@@ -125,6 +125,10 @@ inline void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, b
         s.isTemplate = true;
     if (t == Tok::Using || t == Tok::Typedef)
         s.tightAnglesNest = true;
+    if (t == Tok::Return) {
+        s.operandPending = true;
+        alignWaiting_ = true;
+    }
     s.macro = t == Tok::Word && firstOnLine ? Macro::Word : Macro::No;
 }
 
@@ -293,7 +297,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         // What follows an open parenthesis or list brace on its line is
         // where the lines inside it go.
         Scope &top = scopes_.back();
-        if (top.alignSlot >= 0 || top.alignBase || top.initPending) {
+        if (top.alignSlot >= 0 || top.alignBase || top.initPending || top.operandPending) {
             const int column = CountTo(rest, token.offset);
             if (top.alignSlot >= 0)
                 top.parenAligned[top.alignSlot] = column;
@@ -301,8 +305,10 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
                 top.base = column;
             if (top.initPending)
                 top.initColumn = column;
+            if (top.operandPending)
+                top.operandColumn = column;
             top.alignSlot = -1;
-            top.alignBase = top.initPending = false;
+            top.alignBase = top.initPending = top.operandPending = false;
         }
     }
     if (t == Tok::LBrace) {
@@ -402,8 +408,12 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             EndStatement(s);
             break;
         case Tok::Comma:
-            if (s.kind == ScopeKind::List)
+            if (s.kind == ScopeKind::List) {
                 ResetStatement(s);
+            } else if (s.sawAssign) {
+                s.operandColumn = -1;
+                s.operandEnded = true;
+            }
             break;
         case Tok::Question: s.sawQuestion = true; break;
         case Tok::Colon:
@@ -425,8 +435,14 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             }
             break;
         case Tok::Assign:
-            if (s.previous != Tok::Operator)  // "operator=" declares, not assigns
+            if (s.previous != Tok::Operator) {  // "operator=" declares, not assigns
+                if (!s.sawAssign || s.operandEnded) {
+                    s.operandPending = true;
+                    s.operandEnded = false;
+                    alignWaiting_ = true;
+                }
                 s.sawAssign = true;
+            }
             break;
         case Tok::Class: case Tok::Struct: case Tok::Union: s.sawClassKey = true; break;
         case Tok::Enum: s.sawEnum = true; break;
@@ -482,7 +498,7 @@ void Reindenter::State::EndLine()
 {
     Scope &s = scopes_.back();
     s.alignSlot = -1;
-    s.alignBase = false;
+    s.alignBase = s.operandPending = false;
     expressionColumn_ = -1;
     // Items after a list's brace on its line make the lines after it that
     // list's items continued, not its first row; a line that ends inside

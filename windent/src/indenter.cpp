@@ -22,6 +22,7 @@ bool Style::operator==(const Style &o) const
            gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
            gnuInitialiserBraces == o.gnuInitialiserBraces &&
            whitesmiths == o.whitesmiths && keepContinued == o.keepContinued && alignLists == o.alignLists &&
+           alignOperands == o.alignOperands && alignOperandsButOperators == o.alignOperandsButOperators &&
            keepBlanks == o.keepBlanks;
 }
 
@@ -53,6 +54,8 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldWhitesmiths) || a.whitesmiths == b.whitesmiths) &&
            (!(f & kFieldKeepContinued) || a.keepContinued == b.keepContinued) &&
            (!(f & kFieldAlignLists) || a.alignLists == b.alignLists) &&
+           (!(f & kFieldAlignOperands) ||
+            (a.alignOperands == b.alignOperands && a.alignOperandsButOperators == b.alignOperandsButOperators)) &&
            (!(f & kFieldKeepBlanks) || a.keepBlanks == b.keepBlanks);
 }
 

@@ -43,6 +43,12 @@ struct Style {
     bool alignContinuation = true;   // under what follows the open parenthesis, when on its line
     bool alignDeclarations = true;   // that too in a declaration at file or class level
     bool alignLists = true;          // a braced list's lines under its first item, when on its line
+    // A continued line outside parentheses under what follows its
+    // statement's "=" or "return", when that is on the same line (nginx,
+    // clang-format's operands); or so but for a line that begins with an
+    // operator, which goes by the continuation (libuv's "\n      && b").
+    bool alignOperands = false;
+    bool alignOperandsButOperators = false;
     bool listContinuation = false;   // an initialiser list's items go in by the continuation, not a level
     bool initialiserListContinuation = false;  // or all lists' but an enumeration's (fmt's tables)
     bool functionNameFlat = true;  // a declaration continued at file level stays at its level
@@ -106,6 +112,7 @@ enum StyleField : unsigned {
     kFieldKeepBlanks = 1u << 22,
     kFieldNestedNamespace = 1u << 23,
     kFieldTemplateDeclarations = 1u << 24,
+    kFieldAlignOperands = 1u << 25,
 };
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.

@@ -13,7 +13,7 @@ const unsigned kInferredSettings =
     kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase | kSetAccess |
     kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor | kSetGnuBraces | kSetAlignDeclarations |
     kSetCommentStars | kSetListBody | kSetGnuDataBraces | kSetAlignLists | kSetReturnType | kSetMacroBlocks |
-    kSetCaseBlocks | kSetWhitesmiths | kSetNestedNamespace | kSetTemplateDeclarations;
+    kSetCaseBlocks | kSetWhitesmiths | kSetNestedNamespace | kSetTemplateDeclarations | kSetAlignOperands;
 
 namespace {
 
@@ -689,6 +689,9 @@ void TryDimensions(Search &search, const UnitEvidence &e)
             }
         }
     }
+    // Lines that begin with an operator follow the operand only where
+    // they show it: tried last, that value wins no tie.
+    TryValues(search, &Style::alignOperandsButOperators, &Style::alignOperands, kSetAlignOperands);
     TryChoice(search, &Style::alignLists, kSetAlignLists);
     // Lists by the continuation, a level in, or all but enumerations by
     // the continuation (fmt's tables beside its enumerations a level in).

@@ -56,6 +56,14 @@ const char kUsage[] =
     "                            level\n"
     "      --align-lists=yes|no  a line inside a braced list goes under its\n"
     "                            first item when that is on the brace's line\n"
+    "      --align-operands=yes|no|but-operators\n"
+    "                            a continued line outside parentheses goes\n"
+    "                            under what follows its statement's = or\n"
+    "                            return when that is on their line (one\n"
+    "                            that begins with ? or : a continuation\n"
+    "                            further in), or so but for one that begins\n"
+    "                            with another operator (&&), which goes by\n"
+    "                            the continuation\n"
     "      --function-names=flat|continued\n"
     "                            a function's name on the line after its\n"
     "                            return type, or the return type on the line\n"
@@ -165,6 +173,8 @@ const Choice kChoices[] = {
     {"--align-parens", "yes", "no", &Style::alignContinuation, kSetAlign},
     {"--align-declarations", "yes", "no", &Style::alignDeclarations, kSetAlignDeclarations},
     {"--align-lists", "yes", "no", &Style::alignLists, kSetAlignLists},
+    {"--align-operands", "yes", "no", &Style::alignOperands, kSetAlignOperands, "but-operators",
+     &Style::alignOperandsButOperators},
     {"--function-names", "flat", "continued", &Style::functionNameFlat, kSetFunctionName},
     {"--return-types", "indented", "flat", &Style::indentReturnType, kSetReturnType},
     {"--macro-blocks", "indented", "flat", &Style::indentMacroBlocks, kSetMacroBlocks},

@@ -39,6 +39,7 @@ enum StyleBit : unsigned {
     kSetKeepBlanks = kFieldKeepBlanks,
     kSetNestedNamespace = kFieldNestedNamespace,
     kSetTemplateDeclarations = kFieldTemplateDeclarations,
+    kSetAlignOperands = kFieldAlignOperands,
 };
 
 struct Options {
