@@ -330,6 +330,12 @@ const Fixture kFixtures[] = {
      "    y =\n        g(1) +\n        h;\n    if (a)\n        zz = a\n             && b;\n"
      "    n = g(a,\n        b) + k(c)\n        * 2;\n    int a = 1,\n        bb = c +\n             d;\n}\n",
      With(&windent::Style::alignOperands, true)},
+    // Inside a parenthesis aligned after it, a conditional's branches go a
+    // continuation in from what follows it (clang-format's "(a\n    ? b").
+    {"ConditionalBranchesAContinuationInFromTheParenthesis",
+     "int f(void)\n{\nx = g(a\n? b\n: c);\ny = g(a,\nb);\n}\n",
+     "int f(void)\n{\n    x = g(a\n              ? b\n              : c);\n    y = g(a,\n          b);\n}\n",
+     And(With(&windent::Style::alignOperands, true), &windent::Style::alignContinuation, true)},
     // Or so but for a line that begins with an operator, which goes by the
     // continuation (libuv's "return a\n      && b").
     {"ContinuedLinesUnderTheOperandButOperators",

@@ -335,8 +335,16 @@ int Reindenter::State::Column(const LineStart &start) const
     }
     if (s.inStatement) {
         const int open = std::max(0, s.parens - start.closers);
-        if (open > 0)
+        if (open > 0) {
+            // Under what follows the parenthesis, a conditional's branches
+            // go a continuation in from it, as from an operand.
+            const bool branch = start.t0 == Tok::Question || start.t0 == Tok::Colon;
+            const int slot = std::min(open, kParenSlots) - 1;
+            if (branch && s.parenAligned[slot] >= 0 && ParenColumn(s, open) == s.parenAligned[slot] &&
+                AlignOperands(false))
+                return Clamp(s.parenAligned[slot] + Continuation());
             return ParenColumn(s, open);
+        }
         if (s.templateHeaderClosed && start.closers == 0)
             return StatementColumn(s) + (IndentTemplateDeclarations() ? unit_ : 0);
         // A list's item after a comma that begins its line ("    , RS_MOPEN"
