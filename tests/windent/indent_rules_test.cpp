@@ -321,13 +321,14 @@ const Fixture kFixtures[] = {
     // A continued line outside parentheses goes under what follows the
     // statement's "=" or "return" on its line, a conditional's branches a
     // continuation in from there; with nothing after the "=" on its line,
-    // and inside parentheses, lines go as before. After a declarator's
-    // comma, the next declarator's value is the operand.
+    // the operand begins the next line, and inside parentheses lines go as
+    // before. After a declarator's comma, the next declarator's value is
+    // the operand.
     {"ContinuedLinesUnderTheOperand",
-     "int f(void)\n{\nx = aaa +\nbbb;\nreturn a &&\nb;\ns = c\n? d\n: e;\ny =\ng(1) +\nh;\nif (a)\nzz = a\n&& b;\n"
+     "int f(void)\n{\nx = aaa +\nbbb;\nreturn a &&\nb;\ns = c\n? d\n: e;\ny =\ng(1) +\nh;\nw =\na\n? b\n: c;\nif (a)\nzz = a\n&& b;\n"
      "n = g(a,\nb) + k(c)\n* 2;\nint a = 1,\nbb = c +\nd;\n}\n",
      "int f(void)\n{\n    x = aaa +\n        bbb;\n    return a &&\n           b;\n    s = c\n            ? d\n            : e;\n"
-     "    y =\n        g(1) +\n        h;\n    if (a)\n        zz = a\n             && b;\n"
+     "    y =\n        g(1) +\n        h;\n    w =\n        a\n            ? b\n            : c;\n    if (a)\n        zz = a\n             && b;\n"
      "    n = g(a,\n        b) + k(c)\n        * 2;\n    int a = 1,\n        bb = c +\n             d;\n}\n",
      With(&windent::Style::alignOperands, true)},
     // Inside a parenthesis aligned after it, a conditional's branches go a

@@ -108,9 +108,9 @@ struct Scope {
     bool initPending = false;   // the ":" was read; the next token sets initColumn
     bool sawQuestion = false;
     // Where what follows the statement's first "=" outside parentheses, or
-    // its "return", begins, when on the same line; else -1.
+    // its "return", begins, on its line or the next; else -1.
     int operandColumn = -1;
-    bool operandPending = false;  // the "=" or "return" was read; the next token on its line sets operandColumn
+    bool operandPending = false;  // the "=" or "return" was read; the next token sets operandColumn
     bool operandEnded = false;    // a comma ended it: the next declarator's "=" begins another
     bool sawInitialisers = false;  // a constructor's ":" after its parameters
     Macro macro = Macro::No;

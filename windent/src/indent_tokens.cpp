@@ -498,7 +498,7 @@ void Reindenter::State::EndLine()
 {
     Scope &s = scopes_.back();
     s.alignSlot = -1;
-    s.alignBase = s.operandPending = false;
+    s.alignBase = false;
     expressionColumn_ = -1;
     // Items after a list's brace on its line make the lines after it that
     // list's items continued, not its first row; a line that ends inside

@@ -44,7 +44,7 @@ struct Style {
     bool alignDeclarations = true;   // that too in a declaration at file or class level
     bool alignLists = true;          // a braced list's lines under its first item, when on its line
     // A continued line outside parentheses under what follows its
-    // statement's "=" or "return", when that is on the same line (nginx,
+    // statement's "=" or "return" (nginx,
     // clang-format's operands); or so but for a line that begins with an
     // operator, which goes by the continuation (libuv's "\n      && b").
     bool alignOperands = false;
