@@ -224,6 +224,13 @@ const Case kCases[] = {
     {"OperatorsFirstByTheContinuation",
      "int f(void)\n{\n    len = sizeof(a) +\n          sizeof(b);\n    return a\n        && b\n        && c;\n}\n",
      "--align-operands=but-operators\n"},
+    // Most operands here begin 8 columns in, where a continuation of 8
+    // would put them too: the operands, tried first, leave the amount to
+    // what no operand explains (nginx's files).
+    {"OperandsBeforeTheContinuationsAmount",
+     "int f(void)\n{\n    value = a +\n            b;\n    other = c +\n            d;\n    third = e +\n            g;\n"
+     "    len = h +\n          i;\n    x = j +\n        k;\n    y = j +\n        k;\n}\n",
+     "--continuation=0\n--align-operands=but-operators\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
     // zstd's: banners with their stars under the "/*", doc comments a

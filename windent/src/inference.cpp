@@ -595,6 +595,12 @@ void FlipNamespaces(Style &s)
 
 void TryDimensions(Search &search, const UnitEvidence &e)
 {
+    // Continued lines under the operand first: lines that stand there
+    // would otherwise pass for a continuation of 8 or 16 (nginx's), which
+    // the trials after this one would then build on. Lines that begin
+    // with an operator follow the operand only where they show it: tried
+    // last, that value wins no tie.
+    TryValues(search, &Style::alignOperandsButOperators, &Style::alignOperands, kSetAlignOperands);
     TryChoice(search, &Style::indentNamespace, kSetNamespace);
     // The nested ones' setting is tried at each of its values, and the two
     // settings flipped together (FlipNamespaces).
@@ -689,9 +695,6 @@ void TryDimensions(Search &search, const UnitEvidence &e)
             }
         }
     }
-    // Lines that begin with an operator follow the operand only where
-    // they show it: tried last, that value wins no tie.
-    TryValues(search, &Style::alignOperandsButOperators, &Style::alignOperands, kSetAlignOperands);
     TryChoice(search, &Style::alignLists, kSetAlignLists);
     // Lists by the continuation, a level in, or all but enumerations by
     // the continuation (fmt's tables beside its enumerations a level in).
