@@ -221,6 +221,14 @@ const Case kCases[] = {
     {"OperatorsFirstUnderTheOperand",
      "int f(void)\n{\n    len = sizeof(a)\n          + sizeof(b);\n    return a\n           && b;\n}\n",
      "--align-operands=yes\n"},
+    // exiv2's: the operator left of the operand, so that what follows it
+    // lines up, which only lines that begin with an operator placed under
+    // the operand keep.
+    {"OperatorsFirstLeftOfTheOperand",
+     "int f(const unsigned char *b, int o)\n{\n    if (o) {\n        return   b[3] << 24 | b[2] << 16\n"
+     "               | b[1] <<  8 | b[0];\n    }\n    return   b[0] << 24 | b[1] << 16\n"
+     "           | b[2] <<  8 | b[3];\n}\n",
+     "--align-operands=yes\n"},
     {"OperatorsFirstByTheContinuation",
      "int f(void)\n{\n    len = sizeof(a) +\n          sizeof(b);\n    return a\n        && b\n        && c;\n}\n",
      "--align-operands=but-operators\n"},

@@ -38,6 +38,7 @@ void Add(LineCounts &to, const LineCounts &delta)
     to.returnTypesElsewhere += delta.returnTypesElsewhere;
     to.macroBlocksElsewhere += delta.macroBlocksElsewhere;
     to.caseBlocksElsewhere += delta.caseBlocksElsewhere;
+    to.operatorLinesAfterOperands += delta.operatorLinesAfterOperands;
     for (int k = 0; k < LineCounts::kStarOffsets; ++k)
         to.starsAt[k] += delta.starsAt[k];
 }
@@ -56,6 +57,7 @@ LineCounts Since(const LineCounts &now, const LineCounts &then)
     delta.returnTypesElsewhere = now.returnTypesElsewhere - then.returnTypesElsewhere;
     delta.macroBlocksElsewhere = now.macroBlocksElsewhere - then.macroBlocksElsewhere;
     delta.caseBlocksElsewhere = now.caseBlocksElsewhere - then.caseBlocksElsewhere;
+    delta.operatorLinesAfterOperands = now.operatorLinesAfterOperands - then.operatorLinesAfterOperands;
     for (int k = 0; k < LineCounts::kStarOffsets; ++k)
         delta.starsAt[k] = now.starsAt[k] - then.starsAt[k];
     return delta;
@@ -311,6 +313,7 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
             result.returnTypesElsewhere == plain.returnTypesElsewhere &&
             result.macroBlocksElsewhere == plain.macroBlocksElsewhere &&
             result.caseBlocksElsewhere == plain.caseBlocksElsewhere &&
+            result.operatorLinesAfterOperands == plain.operatorLinesAfterOperands &&
             std::equal(result.starsAt, result.starsAt + LineCounts::kStarOffsets, plain.starsAt) &&
             result.fieldsRead == plain.fieldsRead));
 #endif

@@ -366,9 +366,7 @@ int Reindenter::State::Column(const LineStart &start) const
             return s.initColumn;
         // "x = a +\n    b", "return a &&\n       b": under the operand;
         // a conditional's branches a continuation in from it.
-        const bool operatorFirst = start.t0 == Tok::Binary || start.t0 == Tok::Shift || start.t0 == Tok::Less ||
-                                   start.t0 == Tok::Greater || start.t0 == Tok::Amp;
-        if (s.operandColumn >= 0 && AlignOperands(operatorFirst))
+        if (s.operandColumn >= 0 && AlignOperands(OperatorFirst(start.t0)))
             return Clamp(s.operandColumn +
                          (start.t0 == Tok::Question || start.t0 == Tok::Colon ? Continuation() : 0));
         return StatementColumn(s) + Continuation();

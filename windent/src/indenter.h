@@ -145,6 +145,10 @@ struct LineCounts {
     // The same of a case's brace on the line after its label, and under
     // GNU's braces of one a level in from its label.
     size_t caseBlocksElsewhere = 0;
+    // Continued lines outside parentheses that begin with an operator,
+    // after their statement's operand began: with none, lining such lines
+    // up under it too changes nothing.
+    size_t operatorLinesAfterOperands = 0;
     // The style's fields that the text's lines read (StyleField): under
     // any style that agrees with this one in them, the text re-indents
     // the same way.

@@ -599,8 +599,20 @@ void TryDimensions(Search &search, const UnitEvidence &e)
     // would otherwise pass for a continuation of 8 or 16 (nginx's), which
     // the trials after this one would then build on. Lines that begin
     // with an operator follow the operand only where they show it: tried
-    // last, that value wins no tie.
-    TryValues(search, &Style::alignOperandsButOperators, &Style::alignOperands, kSetAlignOperands);
+    // last, that value wins no tie, and not at all where no such line
+    // follows an operand.
+    if (search.Free(kSetAlignOperands)) {
+        Style s = search.Best();
+        s.alignOperands = s.alignOperandsButOperators = false;
+        search.Try(s);
+        s.alignOperandsButOperators = true;
+        search.Try(s);
+        if (search.BestCounts().operatorLinesAfterOperands > 0) {
+            s.alignOperandsButOperators = false;
+            s.alignOperands = true;
+            search.Try(s);
+        }
+    }
     TryChoice(search, &Style::indentNamespace, kSetNamespace);
     // The nested ones' setting is tried at each of its values, and the two
     // settings flipped together (FlipNamespaces).
