@@ -44,9 +44,9 @@ struct Style {
     bool alignDeclarations = true;   // that too in a declaration at file or class level
     bool alignLists = true;          // a braced list's lines under its first item, when on its line
     // A continued line outside parentheses under what follows its
-    // statement's "=" or "return" (nginx,
-    // clang-format's operands); or so but for a line that begins with an
-    // operator, which goes by the continuation (libuv's "\n      && b").
+    // statement's "=" or "return", as nginx and clang-format's styles line
+    // up operands; or so but for a line that begins with an operator,
+    // which goes by the continuation (libuv's "\n      && b").
     bool alignOperands = false;
     bool alignOperandsButOperators = false;
     bool listContinuation = false;   // an initialiser list's items go in by the continuation, not a level
