@@ -7,19 +7,11 @@ namespace windent {
 namespace {
 
 // Whether a line that begins with `t` in a statement of `s` begins with a
-// binary operator (or a conditional's "?" or its ":"), whose operand
-// follows it.
+// binary operator (or a "*", or a conditional's "?" or its ":"), whose
+// operand follows it.
 bool LeadingOperator(const Scope &s, Tok t)
 {
-    switch (t) {
-    case Tok::Binary: case Tok::Less: case Tok::Greater: case Tok::Shift: case Tok::Amp: case Tok::Star:
-    case Tok::Question:
-        return true;
-    case Tok::Colon:
-        return s.sawQuestion;
-    default:
-        return false;
-    }
+    return OperatorFirst(t) || t == Tok::Star || t == Tok::Question || (t == Tok::Colon && s.sawQuestion);
 }
 
 // Whether a line begins with a call of a macro named for the case labels

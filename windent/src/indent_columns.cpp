@@ -335,15 +335,15 @@ int Reindenter::State::Column(const LineStart &start) const
     }
     if (s.inStatement) {
         const int open = std::max(0, s.parens - start.closers);
+        const bool branch = start.t0 == Tok::Question || start.t0 == Tok::Colon;  // a conditional's
         if (open > 0) {
             // Under what follows the parenthesis, a conditional's branches
             // go a continuation in from it, as from an operand.
-            const bool branch = start.t0 == Tok::Question || start.t0 == Tok::Colon;
-            const int slot = std::min(open, kParenSlots) - 1;
-            if (branch && s.parenAligned[slot] >= 0 && ParenColumn(s, open) == s.parenAligned[slot] &&
-                AlignOperands(false))
-                return Clamp(s.parenAligned[slot] + Continuation());
-            return ParenColumn(s, open);
+            const int column = ParenColumn(s, open);
+            const int aligned = s.parenAligned[std::min(open, kParenSlots) - 1];
+            if (branch && aligned >= 0 && column == aligned && AlignOperands(false))
+                return Clamp(column + Continuation());
+            return column;
         }
         if (s.templateHeaderClosed && start.closers == 0)
             return StatementColumn(s) + (IndentTemplateDeclarations() ? unit_ : 0);
@@ -367,8 +367,7 @@ int Reindenter::State::Column(const LineStart &start) const
         // "x = a +\n    b", "return a &&\n       b": under the operand;
         // a conditional's branches a continuation in from it.
         if (s.operandColumn >= 0 && AlignOperands(OperatorFirst(start.t0)))
-            return Clamp(s.operandColumn +
-                         (start.t0 == Tok::Question || start.t0 == Tok::Colon ? Continuation() : 0));
+            return Clamp(s.operandColumn + (branch ? Continuation() : 0));
         return StatementColumn(s) + Continuation();
     }
     if (t0 == Tok::Else)

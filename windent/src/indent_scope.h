@@ -137,4 +137,11 @@ struct LineStart {
     bool afterMacro = false;  // the line before was a lone macro invocation, inside a function
 };
 
+// Whether a line that begins with `t` begins with an operator ("&& b");
+// not a "*", which may as well begin an operand ("*p").
+inline bool OperatorFirst(Tok t)
+{
+    return t == Tok::Binary || t == Tok::Shift || t == Tok::Less || t == Tok::Greater || t == Tok::Amp;
+}
+
 } // namespace windent

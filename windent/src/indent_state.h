@@ -277,11 +277,6 @@ private:
     bool AlignContinuation() const { return Read(kFieldAlign) && values_.alignContinuation; }
     bool AlignDeclarations() const { return Read(kFieldAlignDeclarations) && values_.alignDeclarations; }
     bool AlignLists() const { return Read(kFieldAlignLists) && values_.alignLists; }
-    // Whether a line that begins with `t` begins with an operator ("&& b").
-    static bool OperatorFirst(Tok t)
-    {
-        return t == Tok::Binary || t == Tok::Shift || t == Tok::Less || t == Tok::Greater || t == Tok::Amp;
-    }
     // Whether a continued line goes under its statement's operand, from
     // whether it begins with an operator.
     bool AlignOperands(bool operatorFirst) const
