@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     style.indentTemplateDeclarations = ((data[0] ^ data[1] ^ data[2]) & 2) != 0;
     style.alignOperands = ((data[0] ^ data[1] ^ data[2]) & 4) != 0;
     style.alignOperandsButOperators = ((data[0] ^ data[1] ^ data[2]) & 8) != 0;
+    style.nestTemplateArguments = ((data[0] ^ data[1] ^ data[2]) & 16) != 0;
     style.tabWidth = (data[1] >> 3) & 15;
     style.keepContinued = (data[1] & 128) != 0;
     style.accessOffset = static_cast<int>(data[2] & 7) - 3;

@@ -30,7 +30,7 @@ std::string MixedText()
         "                    /* and counts it */\n};\n",
         "void gnu (void)\n{\n  if (x)\n    {\n      y ();\n    }\n}\n",
         "int long_call(void)\n{\n\tcall(first,\n\t     second,\n\t\tthird);\n\treturn 0;\n}\n",
-        "void plain(void)\n{\n    a();\n    b();\n  c();\n    d();\n}\n",
+        "void plain(void)\n{\n    a();\n    b();\n  c();\n    d();\n    auto n = count<A,\n                   B>::value;\n}\n",
     };
     std::string text;
     for (int round = 0; round < 120; ++round) {
@@ -65,7 +65,7 @@ std::vector<windent::Style> Styles()
         styles.push_back(s);
     }
     base.indentWidth = 2;
-    for (int flip = 0; flip < 20; ++flip) {
+    for (int flip = 0; flip < 21; ++flip) {
         windent::Style s = base;
         switch (flip) {
         case 0: s.indentNamespace = !s.indentNamespace; break;
@@ -88,6 +88,7 @@ std::vector<windent::Style> Styles()
         case 17: s.keepBlanks = !s.keepBlanks; break;
         case 18: s.alignOperands = true; break;
         case 19: s.alignOperandsButOperators = true; s.alignOperands = false; break;
+        case 20: s.nestTemplateArguments = true; break;
         }
         styles.push_back(s);
         // The same flip again after another style was counted, and once on

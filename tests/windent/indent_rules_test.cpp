@@ -344,6 +344,16 @@ const Fixture kFixtures[] = {
      "int f(void)\n{\n    x = aaa +\n        bbb;\n    return a\n        && b\n        && c;\n    if (a)\n"
      "        zz = a\n            << b;\n}\n",
      With(&windent::Style::alignOperandsButOperators, true)},
+    // Inside a statement, a "<" right after a name opens template
+    // arguments, whose lines go as a parenthesis's; one still open when
+    // its parenthesis closes compared, and ">>" closes two.
+    {"TemplateArgumentsNestLikeParentheses",
+     "void f() {\nauto n = count<Duration::num,\nDuration::den>::value;\nif (std::is_same<A,\nB>::value &&\nc)\ng();\n"
+     "x = h(a<b) +\ny;\nz = f(std::vector<std::vector<int>>(n) +\nw);\n}\n",
+     "void f() {\n    auto n = count<Duration::num,\n                   Duration::den>::value;\n    if (std::is_same<A,\n"
+     "                     B>::value &&\n        c)\n        g();\n    x = h(a<b) +\n        y;\n"
+     "    z = f(std::vector<std::vector<int>>(n) +\n          w);\n}\n",
+     And(With(&windent::Style::nestTemplateArguments, true), &windent::Style::alignContinuation, true)},
     // A table's items under the first one, where calls are not aligned.
     {"ListItemsAlignedApartFromParentheses",
      "static const struct o t[] = {\n{ .name = \"a\",\n.type = 1 },\n{ .name = f(a,\nb) },\n};\n",

@@ -239,6 +239,17 @@ const Case kCases[] = {
      "int f(void)\n{\n    value = a +\n            b;\n    other = c +\n            d;\n    third = e +\n            g;\n"
      "    len = h +\n          i;\n    x = j +\n        k;\n    y = j +\n        k;\n}\n",
      "--continuation=0\n--align-operands=but-operators\n"},
+    // clang-format's lines inside template arguments, under the first.
+    {"TemplateArgumentsNested",
+     "void f() {\n    auto n = count<Duration::num,\n                   Duration::den>::value;\n"
+     "    if (std::is_same<A,\n                     B>::value)\n        g();\n}\n",
+     "--align-parens=yes\n--template-arguments=nested\n"},
+    // C that compares with no blanks: a "<" left open would move the
+    // condition's next line under what follows it.
+    {"TightComparisonsPlain",
+     "int f(void)\n{\n    if (a<b &&\n        c<d)\n        return 1;\n    while (i<n &&\n           j)\n"
+     "        i++;\n    return 0;\n}\n",
+     "--align-parens=yes\n--template-arguments=plain\n"},
     {"CommentStarsUnderTheOpeningOne",
      "/*\n* a\n* b\n*/\nint f(void) {\n    return 1;\n}\n", "--comment-stars=0\n"},
     // zstd's: banners with their stars under the "/*", doc comments a

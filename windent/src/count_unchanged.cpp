@@ -39,6 +39,7 @@ void Add(LineCounts &to, const LineCounts &delta)
     to.macroBlocksElsewhere += delta.macroBlocksElsewhere;
     to.caseBlocksElsewhere += delta.caseBlocksElsewhere;
     to.operatorLinesAfterOperands += delta.operatorLinesAfterOperands;
+    to.linesInTemplateArguments += delta.linesInTemplateArguments;
     for (int k = 0; k < LineCounts::kStarOffsets; ++k)
         to.starsAt[k] += delta.starsAt[k];
 }
@@ -58,6 +59,7 @@ LineCounts Since(const LineCounts &now, const LineCounts &then)
     delta.macroBlocksElsewhere = now.macroBlocksElsewhere - then.macroBlocksElsewhere;
     delta.caseBlocksElsewhere = now.caseBlocksElsewhere - then.caseBlocksElsewhere;
     delta.operatorLinesAfterOperands = now.operatorLinesAfterOperands - then.operatorLinesAfterOperands;
+    delta.linesInTemplateArguments = now.linesInTemplateArguments - then.linesInTemplateArguments;
     for (int k = 0; k < LineCounts::kStarOffsets; ++k)
         delta.starsAt[k] = now.starsAt[k] - then.starsAt[k];
     return delta;
@@ -314,6 +316,7 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
             result.macroBlocksElsewhere == plain.macroBlocksElsewhere &&
             result.caseBlocksElsewhere == plain.caseBlocksElsewhere &&
             result.operatorLinesAfterOperands == plain.operatorLinesAfterOperands &&
+            result.linesInTemplateArguments == plain.linesInTemplateArguments &&
             std::equal(result.starsAt, result.starsAt + LineCounts::kStarOffsets, plain.starsAt) &&
             result.fieldsRead == plain.fieldsRead));
 #endif

@@ -294,6 +294,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         ++counts.returnTypesElsewhere;
     if (s.inStatement && s.operandColumn >= 0 && s.parens <= start.closers && OperatorFirst(start.t0))
         ++counts.operatorLinesAfterOperands;
+    if (s.inStatement && s.tightAngles > 0)
+        ++counts.linesInTemplateArguments;
     if (values_.keepContinued) {
         // Where the declaration's level stood, for the lines that go on
         // from it: as far left of the line as that is placed left of it.

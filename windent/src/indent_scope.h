@@ -103,6 +103,11 @@ struct Scope {
     // alone on their lines before it (--template-declarations=indented).
     int templateShift = 0;
     int angles = 0;
+    // Which of the first kParenSlots open parentheses are angle brackets.
+    unsigned angleSlots = 0;
+    // The "<" right after a name outside a header, whatever the setting,
+    // not yet closed by ">" nor by a parenthesis closing after them.
+    int tightAngles = 0;
     int initColumn = -1;        // where a constructor's initialisers after ":" go
     int colonColumn = -1;       // where that ":" stands, as a comma that begins a line does
     bool initPending = false;   // the ":" was read; the next token sets initColumn

@@ -202,6 +202,15 @@ private:
     static void ResetStatement(Scope &s);
     static void CloseTemplateHeader(Scope &s);
     bool TemplateArgumentsOpen(std::string_view rest, size_t offset) const;
+    bool IsAngle(Scope &s, Tok t, std::string_view rest, size_t offset);
+    // Whether the `count` innermost open parentheses are angle brackets.
+    static bool AngleOnTop(const Scope &s, int count = 1)
+    {
+        if (s.parens < count || s.parens > kParenSlots)
+            return false;
+        const unsigned top = ((1u << count) - 1) << (s.parens - count);
+        return (s.angleSlots & top) == top;
+    }
     void PushBody(Scope &s, Body body);
     void OpenBrace(int lineColumn, bool firstOnLine, std::string_view rest);
     // Whether the token before the one being fed is `word`, on its line.
@@ -277,6 +286,7 @@ private:
     bool AlignContinuation() const { return Read(kFieldAlign) && values_.alignContinuation; }
     bool AlignDeclarations() const { return Read(kFieldAlignDeclarations) && values_.alignDeclarations; }
     bool AlignLists() const { return Read(kFieldAlignLists) && values_.alignLists; }
+    bool NestTemplateArguments() const { return Read(kFieldTemplateArguments) && values_.nestTemplateArguments; }
     // Whether a continued line goes under its statement's operand, from
     // whether it begins with an operator.
     bool AlignOperands(bool operatorFirst) const

@@ -34,7 +34,8 @@ void Reindenter::State::ResetStatement(Scope &s)
     s.sawLiteral = false;
     s.isTemplate = s.templateHeaderClosed = s.tightAnglesNest = false;
     s.templateShift = 0;
-    s.angles = 0;
+    s.angles = s.tightAngles = 0;
+    s.angleSlots = 0;
     s.initColumn = s.colonColumn = s.operandColumn = -1;
     s.initPending = s.sawQuestion = s.sawInitialisers = s.operandPending = s.operandEnded = false;
     s.macro = Macro::No;
@@ -49,9 +50,30 @@ void Reindenter::State::CloseTemplateHeader(Scope &s)
     if (s.angles == 0 || s.parens != s.angles)
         return;
     s.parens = s.angles = 0;
+    s.angleSlots = 0;
     s.templateHeaderClosed = s.isTemplate;
     s.tightAnglesNest = s.tightAnglesNest || s.isTemplate;
     s.isTemplate = false;
+}
+
+// Whether the "<", ">" or ">>" at `offset` opens or closes angle brackets
+// that nest like parentheses: a template header's, or those of template
+// arguments elsewhere under the setting.
+bool Reindenter::State::IsAngle(Scope &s, Tok t, std::string_view rest, size_t offset)
+{
+    const bool header = s.parens == s.angles &&
+                        (t == Tok::Less ? s.isTemplate || (s.tightAnglesNest && TemplateArgumentsOpen(rest, offset))
+                                        : s.angles > 0);
+    if (t != Tok::Less) {
+        // Counted under either setting, for the lines inside them.
+        if (!header && s.tightAngles > 0)
+            s.tightAngles -= std::min(s.tightAngles, t == Tok::Shift ? 2 : 1);
+        return header || AngleOnTop(s);
+    }
+    if (header || s.parens >= kParenSlots || !TemplateArgumentsOpen(rest, offset))
+        return header;
+    ++s.tightAngles;
+    return NestTemplateArguments();
 }
 
 // Whether the "<" at `offset` follows a name with no blank between.
@@ -351,10 +373,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
     // member template defined outside its class has a second header.
     if (t == Tok::Template && s.parens == 0)
         s.isTemplate = true;
-    const bool angle =
-        (t == Tok::Less || t == Tok::Greater || t == Tok::Shift) && s.parens == s.angles &&
-        (t == Tok::Less ? s.isTemplate || (s.tightAnglesNest && TemplateArgumentsOpen(rest, token.offset))
-                        : s.angles > 0);
+    const bool angle = (t == Tok::Less || t == Tok::Greater || t == Tok::Shift) && IsAngle(s, t, rest, token.offset);
     if (t == Tok::LParen || t == Tok::LBracket || (angle && t == Tok::Less)) {
         if (t == Tok::LParen && s.parens == 0) {
             // tokenCount holds this parenthesis and the name before it.
@@ -377,15 +396,30 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             s.alignSlot = s.parens;
             alignWaiting_ = true;
         }
-        ++s.parens;
-        if (angle)
+        if (angle) {
             ++s.angles;
+            if (s.parens < kParenSlots)
+                s.angleSlots |= 1u << s.parens;
+        }
+        ++s.parens;
     } else if (t == Tok::RParen || t == Tok::RBracket || angle) {
+        if (!angle) {
+            // A "<" still open inside the parenthesis that closes compared.
+            while (s.angleSlots != 0 && AngleOnTop(s)) {
+                s.angleSlots &= ~(1u << --s.parens);
+                --s.angles;
+            }
+            s.tightAngles = 0;
+        }
         if (t == Tok::RParen && s.parens == 1 && s.macro == Macro::InArguments)
             s.macro = Macro::Closed;
         s.alignSlot = -1;
-        const int closing = angle ? std::min(s.angles, t == Tok::Shift ? 2 : 1) : 1;
+        int closing = 1;
+        if (angle && t == Tok::Shift)
+            closing = s.parens == s.angles ? std::min(s.angles, 2) : s.parens >= 2 && AngleOnTop(s, 2) ? 2 : 1;
         s.parens = std::max(0, s.parens - closing);
+        if (s.angleSlots != 0 && s.parens < kParenSlots)
+            s.angleSlots &= (1u << s.parens) - 1;
         if (angle) {
             s.angles -= closing;
             if (s.angles == 0 && s.isTemplate) {

@@ -23,6 +23,7 @@ bool Style::operator==(const Style &o) const
            gnuInitialiserBraces == o.gnuInitialiserBraces &&
            whitesmiths == o.whitesmiths && keepContinued == o.keepContinued && alignLists == o.alignLists &&
            alignOperands == o.alignOperands && alignOperandsButOperators == o.alignOperandsButOperators &&
+           nestTemplateArguments == o.nestTemplateArguments &&
            keepBlanks == o.keepBlanks;
 }
 
@@ -56,6 +57,7 @@ bool SameFields(const Style &a, const Style &b, unsigned f)
            (!(f & kFieldAlignLists) || a.alignLists == b.alignLists) &&
            (!(f & kFieldAlignOperands) ||
             (a.alignOperands == b.alignOperands && a.alignOperandsButOperators == b.alignOperandsButOperators)) &&
+           (!(f & kFieldTemplateArguments) || a.nestTemplateArguments == b.nestTemplateArguments) &&
            (!(f & kFieldKeepBlanks) || a.keepBlanks == b.keepBlanks);
 }
 

@@ -49,6 +49,12 @@ struct Style {
     // which goes by the continuation (libuv's "\n      && b").
     bool alignOperands = false;
     bool alignOperandsButOperators = false;
+    // A "<" right after a name opens template arguments anywhere in a
+    // statement ("std::is_same<", "f<T>("), which nest like parentheses,
+    // as clang-format's styles line up the lines inside them; else only
+    // in a template's header and in the declaration it begins. C++ that
+    // writes its comparisons "a<b" reads them this way too.
+    bool nestTemplateArguments = false;
     bool listContinuation = false;   // an initialiser list's items go in by the continuation, not a level
     bool initialiserListContinuation = false;  // or all lists' but an enumeration's (fmt's tables)
     bool functionNameFlat = true;  // a declaration continued at file level stays at its level
@@ -113,6 +119,7 @@ enum StyleField : unsigned {
     kFieldNestedNamespace = 1u << 23,
     kFieldTemplateDeclarations = 1u << 24,
     kFieldAlignOperands = 1u << 25,
+    kFieldTemplateArguments = 1u << 26,
 };
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.
@@ -149,6 +156,9 @@ struct LineCounts {
     // after their statement's operand began: with none, lining such lines
     // up under it too changes nothing.
     size_t operatorLinesAfterOperands = 0;
+    // Lines that begin inside template arguments outside a header: with
+    // none, the two ways of reading such a "<" differ in little else.
+    size_t linesInTemplateArguments = 0;
     // The style's fields that the text's lines read (StyleField): under
     // any style that agrees with this one in them, the text re-indents
     // the same way.

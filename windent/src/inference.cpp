@@ -13,7 +13,8 @@ const unsigned kInferredSettings =
     kSetIndentWidth | kSetTabs | kSetTabWidth | kSetNamespace | kSetExternC | kSetCase | kSetAccess |
     kSetContinuation | kSetAlign | kSetFunctionName | kSetPreprocessor | kSetGnuBraces | kSetAlignDeclarations |
     kSetCommentStars | kSetListBody | kSetGnuDataBraces | kSetAlignLists | kSetReturnType | kSetMacroBlocks |
-    kSetCaseBlocks | kSetWhitesmiths | kSetNestedNamespace | kSetTemplateDeclarations | kSetAlignOperands;
+    kSetCaseBlocks | kSetWhitesmiths | kSetNestedNamespace | kSetTemplateDeclarations | kSetAlignOperands |
+    kSetTemplateArguments;
 
 namespace {
 
@@ -707,6 +708,10 @@ void TryDimensions(Search &search, const UnitEvidence &e)
             }
         }
     }
+    // After the parentheses' alignment, which lines inside template
+    // arguments then follow; only where some line begins inside them.
+    if (search.BestCounts().linesInTemplateArguments > 0)
+        TryChoice(search, &Style::nestTemplateArguments, kSetTemplateArguments);
     TryChoice(search, &Style::alignLists, kSetAlignLists);
     // Lists by the continuation, a level in, or all but enumerations by
     // the continuation (fmt's tables beside its enumerations a level in).

@@ -63,6 +63,11 @@ const char kUsage[] =
     "                            continuation further in), or so but for\n"
     "                            one that begins with another operator (&&),\n"
     "                            which goes by the continuation\n"
+    "      --template-arguments=nested|plain\n"
+    "                            a < right after a name opens template\n"
+    "                            arguments anywhere, whose lines go as a\n"
+    "                            parenthesis's do (std::is_same<), or only\n"
+    "                            in a template's header and what it declares\n"
     "      --function-names=flat|continued\n"
     "                            a function's name on the line after its\n"
     "                            return type, or the return type on the line\n"
@@ -174,6 +179,7 @@ const Choice kChoices[] = {
     {"--align-lists", "yes", "no", &Style::alignLists, kSetAlignLists},
     {"--align-operands", "yes", "no", &Style::alignOperands, kSetAlignOperands, "but-operators",
      &Style::alignOperandsButOperators},
+    {"--template-arguments", "nested", "plain", &Style::nestTemplateArguments, kSetTemplateArguments},
     {"--function-names", "flat", "continued", &Style::functionNameFlat, kSetFunctionName},
     {"--return-types", "indented", "flat", &Style::indentReturnType, kSetReturnType},
     {"--macro-blocks", "indented", "flat", &Style::indentMacroBlocks, kSetMacroBlocks},

@@ -40,6 +40,7 @@ enum StyleBit : unsigned {
     kSetNestedNamespace = kFieldNestedNamespace,
     kSetTemplateDeclarations = kFieldTemplateDeclarations,
     kSetAlignOperands = kFieldAlignOperands,
+    kSetTemplateArguments = kFieldTemplateArguments,
 };
 
 struct Options {
