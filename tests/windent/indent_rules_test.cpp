@@ -363,6 +363,11 @@ const Fixture kFixtures[] = {
      "A::A(int a)\n: a_(a),\nb_(a ? 1 : 2),\nc_(3) {\nf();\n}\n",
      "A::A(int a)\n    : a_(a),\n      b_(a ? 1 : 2),\n      c_(3) {\n    f();\n}\n",
      With(&windent::Style::alignContinuation, true)},
+    // A class's base classes line up after its colon, as the initialisers do.
+    {"BaseClassesAlignedAfterTheColon",
+     "class A final\n: public B,\npublic C {\nint x;\n};\nstruct D : B,\nC {\n};\n",
+     "class A final\n    : public B,\n      public C {\n    int x;\n};\nstruct D : B,\n           C {\n};\n",
+     With(&windent::Style::alignContinuation, true)},
     // With the commas first, a comma goes under the colon, and the names
     // line up.
     {"ConstructorInitialisersWithTheCommasFirst",

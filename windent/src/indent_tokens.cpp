@@ -458,6 +458,12 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
                     alignWaiting_ = true;
                     s.colonColumn = CountTo(rest, token.offset);
                 }
+            } else if (s.sawClassKey && !s.sawEnum && !s.sawTopParen && !s.sawQuestion && s.initColumn < 0 &&
+                       AlignContinuation()) {
+                // A class's base classes line up as the initialisers do.
+                s.initPending = true;
+                alignWaiting_ = true;
+                s.colonColumn = CountTo(rest, token.offset);
             }
             if (IsLabelColon(s)) {
                 const bool caseLabel = s.kind == ScopeKind::Switch && (s.first == Tok::Case || s.first == Tok::Default);
