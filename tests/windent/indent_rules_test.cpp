@@ -368,6 +368,19 @@ const Fixture kFixtures[] = {
      "class A final\n: public B,\npublic C {\nint x;\n};\nstruct D : B,\nC {\n};\n",
      "class A final\n    : public B,\n      public C {\n    int x;\n};\nstruct D : B,\n           C {\n};\n",
      With(&windent::Style::alignContinuation, true)},
+    // A constructor's initialisers line up after the colon where a
+    // parenthesis's contents go by the continuation, as clang-format has
+    // them under DontAlign (spdlog's).
+    {"InitialisersAlignedWhereParenthesesAreNot",
+     "A::A(int a) : a_(a),\nb_(f(a,\nb)) {\n}\n",
+     "A::A(int a) : a_(a),\n              b_(f(a,\n                  b)) {\n}\n",
+     With(&windent::Style::alignContinuation, false)},
+    // A colon that ends its line leaves nothing to line up with: the
+    // initialisers go by the continuation, a comma first on its line too.
+    {"InitialisersAfterAColonThatEndsItsLine",
+     "class P {\nP(int t) :\nt_(t)\n, l_(0)\n{}\n};\n",
+     "class P {\n    P(int t) :\n        t_(t)\n        , l_(0)\n    {}\n};\n",
+     With(&windent::Style::alignContinuation, true)},
     // With the commas first, a comma goes under the colon, and the names
     // line up.
     {"ConstructorInitialisersWithTheCommasFirst",

@@ -453,8 +453,11 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         case Tok::Colon:
             if (s.sawTopParen && !s.sawQuestion && !s.sawClassKey && s.kind != ScopeKind::Switch) {
                 s.sawInitialisers = true;
-                if (s.initColumn < 0 && AlignContinuation()) {
-                    s.initPending = true;  // a constructor's initialisers
+                // A constructor's initialisers line up after the colon
+                // whether or not parentheses' contents do, as projects that
+                // continue calls by a fixed amount have them too (spdlog).
+                if (s.initColumn < 0) {
+                    s.initPending = true;
                     alignWaiting_ = true;
                     s.colonColumn = CountTo(rest, token.offset);
                 }
@@ -539,6 +542,12 @@ void Reindenter::State::EndLine()
     Scope &s = scopes_.back();
     s.alignSlot = -1;
     s.alignBase = false;
+    // A colon that ends its line has no initialiser after it to line up
+    // with, nor a column that the commas before the next ones could take.
+    if (s.initPending) {
+        s.initPending = false;
+        s.colonColumn = -1;
+    }
     expressionColumn_ = -1;
     // Items after a list's brace on its line make the lines after it that
     // list's items continued, not its first row; a line that ends inside
