@@ -36,6 +36,13 @@ const Case kCases[] = {
     {"GnuBracesTwoSpaces",
      "int\nmain (void)\n{\n  if (a)\n    {\n      b ();\n    }\n  else\n    {\n      c ();\n    }\n  return 0;\n}\n",
      "--indent-width=2\n--spaces\n--gnu-braces=yes\n"},
+    // A block that only one branch of a conditional has, at the level of
+    // the code around it (gnulib's renameatu.c): its body stays there, and
+    // the GNU braces inside it tell as the others do.
+    {"GnuBracesInsideABlockAtTheLevelAroundIt",
+     "int\nf (int a)\n{\n  int r = -1;\n#if X\n  {\n  if (a)\n    {\n      r = 1;\n    }\n  if (a > 1)\n    {\n"
+     "      r = 2;\n    }\n  return r;\n  }\n#endif\n  if (a > 2)\n    {\n      r = 3;\n    }\n  return r;\n}\n",
+     "--indent-width=2\n--gnu-braces=yes\n"},
     {"GoogleCxx",
      "namespace a {\nclass B {\n public:\n  B(int x,\n    int y);\n  int f() {\n    switch (x_) {\n"
      "      case 1:\n        return 2;\n    }\n    return 0;\n  }\n};\n}  // namespace a\n",

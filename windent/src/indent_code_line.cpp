@@ -233,8 +233,10 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     if (s.flatBase >= 0) {
         // Some code puts a block that only one branch of a conditional
         // has on the level of the code around it ("#ifndef X\n{\n\tint
-        // n;"): its first line tells.
-        if (values_.keepContinued && !start.empty && start.t0 != Tok::RBrace && was == s.flatBase)
+        // n;"): its first line tells. Not only where lines are kept: the
+        // counts that find the style must see its body where it stands,
+        // or its braces inside pass for another style's.
+        if (!start.empty && start.t0 != Tok::RBrace && was == s.flatBase)
             s.base = s.flatBase;
         s.flatBase = -1;
     }
