@@ -862,6 +862,21 @@ const Fixture kFixtures[] = {
      "int f(int op)\n{\n    int r = 0;\n    switch (op) {\ncase 1: {\n    r = 1;\n    break;\n}\ncase 2:\n    r = 2;\n"
      "    break;\ndefault:\n    r = 3;\n    }\n    switch (op) {\ncase 1:\n            r = 1;\n            break;\n"
      "        case 2:\n            r = 2;\n    }\n    return r;\n}\n"},
+    // Between "clang-format off" and "on" (or GNU indent's "*INDENT-OFF*"
+    // and "*INDENT-ON*"), comments that begin their lines, the lines stay
+    // as they are; the comments are placed, and the braces inside still
+    // count for the code after them.
+    {"FormattingOffBetweenItsComments",
+     "void f() {\nif (a) {\n// clang-format off\nint m[] = {\n  1, 0,\n      0, 1 };\n   if (b) {\n// clang-format on\n"
+     "g();\n}\n/* *INDENT-OFF* */\n h();\n/* *INDENT-ON* */\nk();\n}\n}\n",
+     "void f() {\n    if (a) {\n        // clang-format off\nint m[] = {\n  1, 0,\n      0, 1 };\n   if (b) {\n"
+     "            // clang-format on\n            g();\n        }\n        /* *INDENT-OFF* */\n h();\n"
+     "        /* *INDENT-ON* */\n        k();\n    }\n}\n"},
+    // Only a comment that says no more than that switches: not one that
+    // goes on, nor a word that merely begins so.
+    {"FormattingSwitchedOnlyByItsOwnWords",
+     "void f() {\n// clang-format offset\n  g();\n/* clang-format off\n */\n  h();\n}\n",
+     "void f() {\n    // clang-format offset\n    g();\n    /* clang-format off\n     */\n    h();\n}\n"},
     // A directive commented out at column 0 stays where directives go; one
     // further in moves with the code, as any comment does.
     {"DirectiveCommentedOutAtColumnZero",

@@ -43,6 +43,14 @@ const Case kCases[] = {
      "int\nf (int a)\n{\n  int r = -1;\n#if X\n  {\n  if (a)\n    {\n      r = 1;\n    }\n  if (a > 1)\n    {\n"
      "      r = 2;\n    }\n  return r;\n  }\n#endif\n  if (a > 2)\n    {\n      r = 3;\n    }\n  return r;\n}\n",
      "--indent-width=2\n--gnu-braces=yes\n"},
+    // What formatting is turned off for is no evidence, however much of
+    // the text it is.
+    {"NoEvidenceWhereFormattingIsOff",
+     Repeated("// clang-format off\nvoid t() {\n    if (a) {\n        if (b) {\n            x();\n        }\n    }\n}\n"
+              "// clang-format on\n",
+              3) +
+         "void f() {\n  if (a) {\n    g();\n  }\n}\n",
+     "--indent-width=2\n"},
     {"GoogleCxx",
      "namespace a {\nclass B {\n public:\n  B(int x,\n    int y);\n  int f() {\n    switch (x_) {\n"
      "      case 1:\n        return 2;\n    }\n    return 0;\n  }\n};\n}  // namespace a\n",

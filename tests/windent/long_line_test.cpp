@@ -213,6 +213,11 @@ TEST(LongLines, WaitForTheTokensThatPlaceThem)
                                                    std::string(3000, ' ') + "else\nvoid g() {\n#endif\nx;\n}\n"},
         {"a translation macro's text at file level", "static const char *m =\nN_(" + comment + "\"text\");\n"},
         {"closers on both sides of a comment", "void f() {\n  x = f(a, g(b, h(c, k(d,\n)))" + comment + ");\n}\n"},
+        // Formatting turned off and on by comments on long lines, and a
+        // comment that says more than that far on, which switches nothing.
+        {"formatting switched on long lines", "void f() {\n// clang-format off" + std::string(3000, ' ') + "\n   x = g(" +
+                                                  comment + ");\n/* clang-format on */" + std::string(3000, ' ') +
+                                                  "y;\n  z;\n//" + std::string(3000, ' ') + "clang-format off\n  w;\n}\n"},
     });
 }
 

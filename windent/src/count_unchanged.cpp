@@ -93,7 +93,7 @@ bool Reindenter::State::SameState(const State &a, const State &b)
            std::memcmp(&a.lexer_, &b.lexer_, sizeof(LexerState)) == 0 && a.commentShift_ == b.commentShift_ &&
            a.commentColumn_ == b.commentColumn_ && a.commentText_ == b.commentText_ && a.commentTextColumn_ == b.commentTextColumn_ &&
            a.commentStarSeen_ == b.commentStarSeen_ && a.commentOwnStars_ == b.commentOwnStars_ &&
-           a.firstLine_ == b.firstLine_ &&
+           a.firstLine_ == b.firstLine_ && a.formatOff_ == b.formatOff_ &&
            a.afterConditional_ == b.afterConditional_ && a.afterEndif_ == b.afterEndif_ &&
            a.oldStyleColumn_ == b.oldStyleColumn_ && a.oldStyleHeadOpen_ == b.oldStyleHeadOpen_ &&
            a.indentedSoFar_ == b.indentedSoFar_ &&

@@ -61,6 +61,10 @@ const char kSpaces[] = "                                                        
 
 void Reindenter::State::Indent(int columns, std::string_view original, bool counted, int was)
 {
+    if (formatOff_) {
+        keptBlanks_ = true;
+        return;
+    }
     columns = Clamp(columns);
     const bool useTabs = Tabs();
     // Blanks kept must stand for their column in the editor too: spaces
@@ -139,6 +143,56 @@ void Reindenter::State::Put(std::string_view text, std::string_view end)
     }
 }
 
+namespace {
+
+// `text` without the blanks at either end.
+std::string_view Trimmed(std::string_view text)
+{
+    const size_t from = text.find_first_not_of(" \t\r\f\v");
+    if (from == std::string_view::npos)
+        return std::string_view();
+    return text.substr(from, text.find_last_not_of(" \t\r\f\v") - from + 1);
+}
+
+// Whether `text` is `word`, or `word` then a blank or a colon and a reason
+// ("clang-format off: generated").
+bool SaysWord(std::string_view text, std::string_view word)
+{
+    return text.substr(0, word.size()) == word &&
+           (text.size() == word.size() || text[word.size()] == ':' || text[word.size()] == ' ' ||
+            text[word.size()] == '\t');
+}
+
+// How much of a line's start may tell that it switches formatting: no more
+// than the first piece of a line read in pieces holds.
+const size_t kSwitchWindow = LineLexer::kPieceMargin;
+
+} // namespace
+
+// Of a line's text in code: 1 when it begins with a comment that turns
+// formatting off ("// clang-format off", "/* *INDENT-OFF* */", as
+// clang-format and GNU indent have them), -1 with one that turns it on
+// again, 0 otherwise.
+int Reindenter::State::FormattingSwitch(std::string_view rest)
+{
+    const std::string_view window = rest.substr(0, kSwitchWindow);
+    if (window.size() < 4 || window[0] != '/' || (window[1] != '/' && window[1] != '*'))
+        return 0;
+    std::string_view text = window.substr(2);
+    if (window[1] == '*') {
+        const size_t close = text.find("*/");
+        if (close == std::string_view::npos)
+            return 0;
+        text = text.substr(0, close);
+    }
+    text = Trimmed(text);
+    if (SaysWord(text, "clang-format off") || text == "*INDENT-OFF*")
+        return 1;
+    if (SaysWord(text, "clang-format on") || text == "*INDENT-ON*")
+        return -1;
+    return 0;
+}
+
 template <bool kGoesOn>
 size_t Reindenter::State::Line(std::string_view text, std::string_view end)
 {
@@ -183,11 +237,16 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
             out_->append(text.data() + bom - 3, 3);
     }
 
+    // The comment that turns formatting on again is placed as the comments
+    // before it are; the one that turns it off is too, and the lines after.
+    const int switches = lexer_.mode == Mode::Code && !keepWhole ? FormattingSwitch(rest) : 0;
+    if (switches < 0)
+        formatOff_ = false;
     const std::string_view original = whole.substr(0, blanks);
     const TrailingComment trailingBefore = trailing_;
     trailing_ = TrailingComment();
     if (!kGoesOn && lexed_ && !lexed_->complete)
-        lexed_->countable.push_back(!keepWhole && hasContent && !directiveGoesOn && !inComment);
+        lexed_->countable.push_back(!keepWhole && hasContent && !directiveGoesOn && !inComment && !formatOff_);
     int column = 0;  // where the line's text begins in the output
     // A statement that begins on a line placed here rather than by
     // CodeLine starts where the line stands in the input.
@@ -299,6 +358,8 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         openerScan_ = 0;
         pieceColumn_ = column;
     }
+    if (switches > 0)
+        formatOff_ = true;
     // Of a line that goes on, as much as was read.
     const size_t shown = kGoesOn ? pieceUsed_ : rest.size();
     if (folded_) {

@@ -602,6 +602,12 @@ private:
     // The line's own leading blanks stay: they go out with its text, in
     // one append.
     bool keptBlanks_ = false;
+    // Between a comment that turns formatting off ("// clang-format off",
+    // "/* *INDENT-OFF* */") and the one that turns it on again, every line
+    // keeps its blanks and is no evidence for the style; its tokens still
+    // count for the structure around it.
+    bool formatOff_ = false;
+    static int FormattingSwitch(std::string_view rest);
 
     // A count's record of where it stands (CountCheckpoints), or null.
     // While it records, counts.fieldsRead holds what the lines since the
