@@ -31,6 +31,9 @@ std::string MixedText()
         "void gnu (void)\n{\n  if (x)\n    {\n      y ();\n    }\n}\n",
         "int long_call(void)\n{\n\tcall(first,\n\t     second,\n\t\tthird);\n\treturn 0;\n}\n",
         "void plain(void)\n{\n    a();\n    b();\n  c();\n    d();\n    auto n = count<A,\n                   B>::value;\n}\n",
+        // Where formatting is off, no line counts, a directive's nor a
+        // comment's star either.
+        "// clang-format off\n  #if X\n    int kept;\n /*\n   * star\n */\n  #endif\n// clang-format on\n",
     };
     std::string text;
     for (int round = 0; round < 120; ++round) {
@@ -42,6 +45,8 @@ std::string MixedText()
         text += kParts[(round * 5 + 3) % 11];
         // A body longer than the stretches between checkpoints: its lines
         // read nothing of the namespace, but stand where it put them.
+        if (round % 9 == 4)
+            text += kParts[12];
         if (round % 20 == 0) {
             text += "namespace wide {\n";
             for (int i = 0; i < 150; ++i)

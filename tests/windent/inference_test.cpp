@@ -304,6 +304,17 @@ TEST(InferenceLimits, TextWithoutEvidenceKeepsTheGivenStyle)
         EXPECT_TRUE(windent::InferStyle(text, true, given, 0) == given) << text;
 }
 
+// Lines where formatting is off are no evidence under any setting, an
+// indented directive's neither: counts that take over from earlier ones
+// count them as those from scratch do, which a debug build checks.
+TEST(InferenceLimits, FormattingOffToTheEndOfTheTextCountsNothing)
+{
+    for (const char *text : {"// clang-format off\n\t#w({", "// clang-format off\n  #if X\n  /*\n * a\n   */\n  #endif\n"}) {
+        const windent::Style style = windent::InferStyle(text, true, windent::Style(), 0);
+        EXPECT_EQ(windent::Reindent(text, style), text) << text;
+    }
+}
+
 TEST(InferenceLimits, FixedDimensionsStayAndTheOthersFollowTheText)
 {
     const std::string text = "int f(void)\n{\n  switch (a)\n  {\n  case 1:\n    return 1;\n  }\n}\n";

@@ -303,7 +303,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         if (!star)
             commentTextColumn_ = column;
         commentStarSeen_ = commentStarSeen_ || star;
-        if (star && commentColumn_ >= 0) {
+        if (star && commentColumn_ >= 0 && !formatOff_) {
             // Evidence for the stars' column only, apart from the code's.
             ++counts.starLines;
             counts.starsUnchanged += column == was ? 1 : 0;
@@ -325,8 +325,10 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         column = keep ? was : 0;
         if (keep) {
             // Only an indented directive is evidence for keeping them.
-            ++counts.lines;
-            counts.unchanged += was > 0 ? 1 : 0;
+            if (!formatOff_) {
+                ++counts.lines;
+                counts.unchanged += was > 0 ? 1 : 0;
+            }
             keptBlanks_ = true;
         } else {
             Indent(0, original, true);
