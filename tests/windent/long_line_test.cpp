@@ -265,6 +265,7 @@ TEST(LongLines, TheirBlanksAreNotHeldBeforeTheirTextComes)
         {"a comment's inner line", "/*\n", std::string(8 << 20, ' '), "text */\n"},
         {"a raw string's line", "auto r = R\"(\n", std::string(8 << 20, '\t'), ")\";\n"},
         {"a blank line after a lone return", "int a;\r", std::string(8 << 20, ' '), "\nint b;\n"},
+        {"a line where formatting is off", "// clang-format off\n", std::string(8 << 20, ' '), "x;\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +275,10 @@ TEST(LongLines, TheirBlanksAreNotHeldBeforeTheirTextComes)
         EXPECT_LT(held, size_t(3) << 20);
         EXPECT_EQ(out, windent::Reindent(text, windent::Style()));
     }
+    // Where formatting is off, blanks in more runs than are noted as they
+    // fold are held with their line, which comes out as it was.
+    const std::string off = "// clang-format off\n" + Repeat(" \t", 3000) + "x;\n";
+    EXPECT_EQ(InPieces(off, windent::Style(), 256, 61), off);
 }
 
 // A line whose start does not come within the bound is placed by what has

@@ -116,12 +116,13 @@ void Reindenter::State::MaybeReadInPieces()
 
 // Whether the line being carried may keep its leading blanks as they are,
 // whatever text follows them, once they reach past the deepest column:
-// only a literal's line, a blank line that keeps them to stay apart from
-// a lone "\r" before it, a directive's continued line or a directive
-// that keeps its place, or a comment's inner line can.
+// only a line where formatting is off, a literal's line, a blank line that
+// keeps them to stay apart from a lone "\r" before it, a directive's
+// continued line or a directive that keeps its place, or a comment's
+// inner line can.
 bool Reindenter::State::MayKeepBlanks() const
 {
-    return KeepWhole() || afterLoneReturn_ || (DirectiveGoesOn() && KeepContinued()) ||
+    return formatOff_ || KeepWhole() || afterLoneReturn_ || (DirectiveGoesOn() && KeepContinued()) ||
            lexer_.mode == Mode::BlockComment || (lexer_.mode == Mode::Code && KeepPreprocessor());
 }
 
