@@ -865,12 +865,13 @@ const Fixture kFixtures[] = {
     // Between "clang-format off" and "on" (or GNU indent's "*INDENT-OFF*"
     // and "*INDENT-ON*"), comments that begin their lines, the lines stay
     // as they are; the comments are placed, and the braces inside still
-    // count for the code after them.
+    // count for the code after them, which goes on from where their lines
+    // stand.
     {"FormattingOffBetweenItsComments",
      "void f() {\nif (a) {\n// clang-format off\nint m[] = {\n  1, 0,\n      0, 1 };\n   if (b) {\n// clang-format on\n"
      "g();\n}\n/* *INDENT-OFF* */\n h();\n/* *INDENT-ON* */\nk();\n}\n}\n",
      "void f() {\n    if (a) {\n        // clang-format off\nint m[] = {\n  1, 0,\n      0, 1 };\n   if (b) {\n"
-     "            // clang-format on\n            g();\n        }\n        /* *INDENT-OFF* */\n h();\n"
+     "       // clang-format on\n       g();\n   }\n        /* *INDENT-OFF* */\n h();\n"
      "        /* *INDENT-ON* */\n        k();\n    }\n}\n"},
     // Only a comment that says no more than that switches: not one that
     // goes on, nor a word that merely begins so.

@@ -430,6 +430,10 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     // its own: no evidence of how far continued lines go in.
     const bool mayDeclareParameters = !values_.keepContinued && s.topLevel && s.inStatement && s.parens == 0 &&
                                       s.previous == Tok::RParen && !start.empty && IsWord(start.t0);
+    // Where formatting is off the line stands where it is, and what comes
+    // after it goes on from there, as from a line kept whole.
+    if (formatOff_)
+        column = was;
     Indent(column, original, !mayDeclareParameters, was);
     indentedSoFar_ = indentedSoFar_ || (was > 0 && column == was);
     // A lambda's body opened on this line of its trailing return type goes
@@ -450,7 +454,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         scopes_.pop_back();
     while (got > 0) {
         if (macroBlock == MacroBlock::No)
-            FeedBatch(batch, got, rest, returnTypeIn ? level : column, &first);
+            FeedBatch(batch, got, rest, returnTypeIn && !formatOff_ ? level : column, &first);
         got = lexer.Next(batch, kBatch);
     }
     elseChain_ = false;

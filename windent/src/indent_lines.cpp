@@ -266,7 +266,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
     } else if (directiveGoesOn) {
         // Lined up as the directive's text goes on; one already indented
         // stays, like any continued line that the settings do not judge.
-        column = was > 0 && KeepContinued() ? was : Clamp(DirectiveLineColumn(rest));
+        column = formatOff_ || (was > 0 && KeepContinued()) ? was : Clamp(DirectiveLineColumn(rest));
         PlaceUncounted(column, was);
         FeedTokens(rest, column);
         if constexpr (kGoesOn) {
@@ -300,6 +300,8 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         const bool star = starred && (commentTextColumn_ < 0 || (commentStarSeen_ && commentTextColumn_ > moved &&
                                                                  commentTextColumn_ > starColumn));
         column = star ? starColumn : moved;
+        if (formatOff_)
+            column = was;
         if (!star)
             commentTextColumn_ = column;
         commentStarSeen_ = commentStarSeen_ || star;
@@ -322,7 +324,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         FeedTokens(rest, Column(start));
     } else if (rest[0] == '#' && lexer_.mode == Mode::Code) {
         const bool keep = KeepPreprocessor();
-        column = keep ? was : 0;
+        column = keep || formatOff_ ? was : 0;
         if (keep) {
             // Only an indented directive is evidence for keeping them.
             if (!formatOff_) {
