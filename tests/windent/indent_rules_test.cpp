@@ -654,6 +654,11 @@ const Fixture kFixtures[] = {
      "void\nf (void)\n{\n  if (a)\n    g ();\n  else\n#endif\n  /* c */\n  h ();\n"
      "  if (b)\n    g ();\n  else\n#endif\n  /* d */\n    {\n      i ();\n    }\n}\n",
      With(&windent::Style::gnuBraces, true, 2)},
+    // One further left goes to the else's column too, where a second run
+    // finds it and leaves the choice to the line after it again.
+    {"CommentLeftOfAnElseThatEndsAConditional",
+     "int f(int a)\n{\n#if A\n    if (a)\n        g();\n    else\n#endif\n// next\n    h();\n    return 0;\n}\n",
+     "int f(int a)\n{\n#if A\n    if (a)\n        g();\n    else\n#endif\n    // next\n    h();\n    return 0;\n}\n"},
     // Code after such a block's brace on its line leaves the block a
     // level in: the line after the brace would otherwise decide it one
     // way at its column in the input and another once re-indented.

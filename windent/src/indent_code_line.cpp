@@ -393,13 +393,14 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             // "else\n#endif\nswitch (c) {": without the conditional's
             // code there is no else, and much code puts the statement
             // after it where the else stands rather than in as its body.
-            // A comment between stays where the else is, and the line
-            // after it tells which the code means.
+            // A comment between goes where the else is, and the line
+            // after it tells which the code means: there a second run
+            // finds the comment as the first left it.
             const Scope before = s;
             EndStatement(s);
             const bool statementAfter = Clamp(Column(start)) == was;
-            if (statementAfter)
-                column = was;
+            if (statementAfter || start.empty)
+                column = Clamp(Column(start));
             if (!statementAfter || start.empty)
                 s = before;
             endifHeld_ = start.empty;
