@@ -178,6 +178,10 @@ int Reindenter::State::FormattingSwitch(std::string_view rest)
     const std::string_view window = rest.substr(0, kSwitchWindow);
     if (window.size() < 4 || window[0] != '/' || (window[1] != '/' && window[1] != '*'))
         return 0;
+    // Most comments say something else from their first word on.
+    const size_t first = window.find_first_not_of(" \t", 2);
+    if (first == std::string_view::npos || (window[first] != 'c' && window[first] != '*'))
+        return 0;
     std::string_view text = window.substr(2);
     if (window[1] == '*') {
         const size_t close = text.find("*/");
@@ -239,7 +243,10 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
 
     // The comment that turns formatting on again is placed as the comments
     // before it are; the one that turns it off is too, and the lines after.
-    const int switches = lexer_.mode == Mode::Code && !keepWhole ? FormattingSwitch(rest) : 0;
+    const int switches = rest.size() > 3 && rest[0] == '/' && (rest[1] == '/' || rest[1] == '*') &&
+                                 lexer_.mode == Mode::Code && !keepWhole
+                             ? FormattingSwitch(rest)
+                             : 0;
     if (switches < 0)
         formatOff_ = false;
     const std::string_view original = whole.substr(0, blanks);
