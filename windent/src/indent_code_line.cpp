@@ -136,7 +136,7 @@ inline Reindenter::State::MacroBlock Reindenter::State::MacroBlockLine(const Sco
 
 void Reindenter::State::OpenMacroBlock(int column, int was)
 {
-    Scope child;
+    Scope child = Scope();  // its padding zeroed too: counts compare scopes byte for byte
     child.macroBlock = true;
     child.macroWas = was;
     child.endsParentStatement = false;

@@ -43,10 +43,17 @@ void Reindenter::State::Preprocessor(std::string_view rest)
     afterEndif_ = kind == Directive::Endif || (afterEndif_ && kind == Directive::If);
     switch (kind) {
     case Directive::If:
-        if (conditionals_.size() < kMaxConditionals)
-            conditionals_.push_back(Conditional{scopes_.size(), overflow_, scopes_.back(), NeverTaken(rest)});
-        else
+        if (conditionals_.size() < kMaxConditionals) {
+            // Zeroed first, its padding too: counts compare them byte for byte.
+            Conditional c = Conditional();
+            c.depth = scopes_.size();
+            c.overflow = overflow_;
+            c.top = scopes_.back();
+            c.dead = NeverTaken(rest);
+            conditionals_.push_back(c);
+        } else {
             ++conditionalOverflow_;
+        }
         break;
     case Directive::Else:
         // Each branch starts from the nesting the conditional began with,

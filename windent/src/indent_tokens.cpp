@@ -173,7 +173,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine, std::string_
     s.afterCaseLabel = false;
     s.flatBase = -1;
     s.rowsBegun = true;
-    Scope child;
+    Scope child = Scope();  // its padding zeroed too: counts compare scopes byte for byte
     child.topLevel = false;
     const Tok p = s.previous;
     int brace;  // the column of the brace's line or statement
