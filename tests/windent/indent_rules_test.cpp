@@ -879,10 +879,13 @@ const Fixture kFixtures[] = {
      "       // clang-format on\n       g();\n   }\n        /* *INDENT-OFF* */\n h();\n"
      "        /* *INDENT-ON* */\n        k();\n    }\n}\n"},
     // Only a comment that says no more than that switches: not one that
-    // goes on, nor a word that merely begins so.
+    // goes on, nor a word that merely begins so; and only one of the tool
+    // whose comment turned formatting off turns it on again.
     {"FormattingSwitchedOnlyByItsOwnWords",
-     "void f() {\n// clang-format offset\n  g();\n/* clang-format off\n */\n  h();\n}\n",
-     "void f() {\n    // clang-format offset\n    g();\n    /* clang-format off\n     */\n    h();\n}\n"},
+     "void f() {\n// clang-format offset\n  g();\n/* clang-format off\n */\n  h();\n/* *INDENT-OFF* */\n"
+     "  i();\n// clang-format on\n  j();\n/* *INDENT-ON* */\n  k();\n}\n",
+     "void f() {\n    // clang-format offset\n    g();\n    /* clang-format off\n     */\n    h();\n"
+     "    /* *INDENT-OFF* */\n  i();\n// clang-format on\n  j();\n    /* *INDENT-ON* */\n    k();\n}\n"},
     // A directive commented out at column 0 stays where directives go; one
     // further in moves with the code, as any comment does.
     {"DirectiveCommentedOutAtColumnZero",

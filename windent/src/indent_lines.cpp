@@ -170,8 +170,8 @@ const size_t kSwitchWindow = LineLexer::kPieceMargin;
 } // namespace
 
 // Of a line's text in code: 1 when it begins with a comment that turns
-// formatting off ("// clang-format off", "/* *INDENT-OFF* */", as
-// clang-format and GNU indent have them), -1 with one that turns it on
+// formatting off as clang-format's do ("// clang-format off"), 2 as GNU
+// indent's do ("/* *INDENT-OFF* */"), -1 or -2 with one that turns it on
 // again, 0 otherwise.
 int Reindenter::State::FormattingSwitch(std::string_view rest)
 {
@@ -190,10 +190,14 @@ int Reindenter::State::FormattingSwitch(std::string_view rest)
         text = text.substr(0, close);
     }
     text = Trimmed(text);
-    if (SaysWord(text, "clang-format off") || text == "*INDENT-OFF*")
+    if (SaysWord(text, "clang-format off"))
         return 1;
-    if (SaysWord(text, "clang-format on") || text == "*INDENT-ON*")
+    if (text == "*INDENT-OFF*")
+        return 2;
+    if (SaysWord(text, "clang-format on"))
         return -1;
+    if (text == "*INDENT-ON*")
+        return -2;
     return 0;
 }
 
@@ -247,8 +251,8 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
                                  lexer_.mode == Mode::Code && !keepWhole
                              ? FormattingSwitch(rest)
                              : 0;
-    if (switches < 0)
-        formatOff_ = false;
+    if (switches < 0 && formatOff_ == -switches)
+        formatOff_ = 0;
     const std::string_view original = whole.substr(0, blanks);
     const TrailingComment trailingBefore = trailing_;
     trailing_ = TrailingComment();
@@ -369,8 +373,8 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         openerScan_ = 0;
         pieceColumn_ = column;
     }
-    if (switches > 0)
-        formatOff_ = true;
+    if (switches > 0 && formatOff_ == 0)
+        formatOff_ = static_cast<uint8_t>(switches);
     // Of a line that goes on, as much as was read.
     const size_t shown = kGoesOn ? pieceUsed_ : rest.size();
     if (folded_) {

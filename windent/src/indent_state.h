@@ -603,10 +603,11 @@ private:
     // one append.
     bool keptBlanks_ = false;
     // Between a comment that turns formatting off ("// clang-format off",
-    // "/* *INDENT-OFF* */") and the one that turns it on again, every line
-    // keeps its blanks and is no evidence for the style; its tokens still
-    // count for the structure around it.
-    bool formatOff_ = false;
+    // "/* *INDENT-OFF* */") and the one of the same tool that turns it on
+    // again, every line keeps its blanks and is no evidence for the style;
+    // its tokens still count for the structure around it. 0 where it is
+    // on, else which tool's comment turned it off (FormattingSwitch).
+    uint8_t formatOff_ = 0;
     static int FormattingSwitch(std::string_view rest);
 
     // A count's record of where it stands (CountCheckpoints), or null.
