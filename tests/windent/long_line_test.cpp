@@ -50,6 +50,9 @@ std::vector<Case> LongLines()
         {"a long word", "int " + std::string(n, 'w') + "_for_each = 1;\n  int y;\n"},
         {"a loop macro after it", "void f() {\n" + Repeat("a(); ", n) + "list_for_each(p, q)\nx();\n}\n"},
         {"a long number", "void f() {\nx = " + std::string(n, '7') + "e+5 + 0x1'2'3;\n  y;\n}\n"},
+        // Blanks between a name and a "<" that fill whole pieces: a
+        // comparison, not template arguments.
+        {"a comparison far from its name", "void f() {\n  x = g(a" + std::string(n, ' ') + "< b,\nc);\n}\n"},
         {"closers that lead it", "void f() {\n\tg(" + Repeat("(", 100) + "\n" + Repeat(")", 100) +
                                      std::string(n, ' ') + ";\n}\n"},
         {"line ends of every kind", "void f() {\r\n" + Repeat("x = 1; ", n) + "\r\ny;\r" + Repeat("z(); ", n) +
@@ -95,7 +98,9 @@ std::vector<windent::Style> Styles()
     fixed.keepContinued = false;
     fixed.commentStars = 2;
     fixed.keepPreprocessor = !fixed.keepPreprocessor;
-    return {windent::Style(), tabs, fixed};
+    windent::Style nested;
+    nested.nestTemplateArguments = true;
+    return {windent::Style(), tabs, fixed, nested};
 }
 
 // `text` fed in pieces of `piece` bytes, its lines read in pieces from

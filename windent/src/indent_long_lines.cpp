@@ -50,6 +50,8 @@ void Reindenter::State::EndPiece(std::string_view piece, size_t used)
         lastAttribute_ = lastId_ == Tok::Word && AttributeAt(piece, lastOffset_);
         lastEndsPiece_ = lastId_ == Tok::Word && WordEnd(piece, lastOffset_) == used;
         lastOffset_ = kBeforePiece;
+    } else if (used > 0) {
+        lastEndsPiece_ = false;  // what this piece holds comes between the word and the next piece
     }
     CountTo(piece, used);
     pieceColumn_ = Columns(piece.substr(0, used), pieceColumn_);
