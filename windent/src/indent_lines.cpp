@@ -1,5 +1,7 @@
 // Reading the text a line at a time, whatever its line ends, and writing
 // each line with its new blanks.
+#include <cassert>
+
 #include "indent_state.h"
 
 namespace windent {
@@ -169,15 +171,14 @@ const size_t kSwitchWindow = LineLexer::kPieceMargin;
 
 } // namespace
 
-// Of a line's text in code: 1 when it begins with a comment that turns
-// formatting off as clang-format's do ("// clang-format off"), 2 as GNU
-// indent's do ("/* *INDENT-OFF* */"), -1 or -2 with one that turns it on
-// again, 0 otherwise.
+// Of a line's text in code that begins with a comment (BeginsWithComment):
+// 1 when the comment turns formatting off as clang-format's do ("//
+// clang-format off"), 2 as GNU indent's do ("/* *INDENT-OFF* */"), -1 or
+// -2 when it turns it on again, 0 otherwise.
 int Reindenter::State::FormattingSwitch(std::string_view rest)
 {
+    assert(BeginsWithComment(rest));
     const std::string_view window = rest.substr(0, kSwitchWindow);
-    if (window.size() < 4 || window[0] != '/' || (window[1] != '/' && window[1] != '*'))
-        return 0;
     // Most comments say something else from their first word on.
     const size_t first = window.find_first_not_of(" \t", 2);
     if (first == std::string_view::npos || (window[first] != 'c' && window[first] != '*'))
@@ -247,10 +248,8 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
 
     // The comment that turns formatting on again is placed as the comments
     // before it are; the one that turns it off is too, and the lines after.
-    const int switches = rest.size() > 3 && rest[0] == '/' && (rest[1] == '/' || rest[1] == '*') &&
-                                 lexer_.mode == Mode::Code && !keepWhole
-                             ? FormattingSwitch(rest)
-                             : 0;
+    const int switches =
+        BeginsWithComment(rest) && lexer_.mode == Mode::Code && !keepWhole ? FormattingSwitch(rest) : 0;
     if (switches < 0 && formatOff_ == -switches)
         formatOff_ = 0;
     const std::string_view original = whole.substr(0, blanks);

@@ -608,6 +608,12 @@ private:
     // its tokens still count for the structure around it. 0 where it is
     // on, else which tool's comment turned it off (FormattingSwitch).
     uint8_t formatOff_ = 0;
+    // Whether a line's text in code begins with a comment long enough to
+    // say more than its opener: the only lines asked FormattingSwitch.
+    static bool BeginsWithComment(std::string_view rest)
+    {
+        return rest.size() > 3 && rest[0] == '/' && (rest[1] == '/' || rest[1] == '*');
+    }
     static int FormattingSwitch(std::string_view rest);
 
     // A count's record of where it stands (CountCheckpoints), or null.
