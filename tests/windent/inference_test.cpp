@@ -227,6 +227,29 @@ const Case kCases[] = {
          Repeated("    0, 1, 2, 3,\n", 12) +
          "};\n\nint lookup(uint8_t c) {\n  if (c > 47) {\n    return -1;\n  }\n  return TABLE[c];\n}\n",
      "--indent-width=2\n--continuation=4\n--list-body=continuation\n"},
+    // bash's loadable builtins: GNU code by 2 and tables a tab in, one
+    // string going on under another a tab further. Only the amount and
+    // lists by the continuation together keep the tables.
+    {"TablesByAnAmountOfTheirOwn",
+     "int\nf_builtin (list)\n     WORD_LIST *list;\n{\n  int rval;\n\n  rval = 0;\n  while (list)\n    {\n"
+     "      if (list->word)\n\t{\n\t  rval = 1;\n\t  break;\n\t}\n      list = list->next;\n    }\n  if (rval)\n"
+     "    {\n      rval = 2;\n    }\n  return (rval);\n}\n\nchar *f_doc[] = {\n\t\"Short description.\",\n\t\"\"\n"
+     "\t\t\"Longer description.\",\n\t(char *)NULL\n};\n\nstruct builtin f_struct = {\n\t\"f\",\n\tf_builtin,\n"
+     "\tBUILTIN_ENABLED,\n\tf_doc,\n\t\"f\",\n\t0\n};\n",
+     "--indent-width=2\n--continuation=8\n--list-body=continuation\n--gnu-braces=yes\n"},
+    // musl's tables of constants: two columns in under tabs, each row
+    // with a comment after its comma.
+    {"TablesByAnAmountOfTheirOwnWithCommentsAfterTheRows",
+     "static const double U0[3] = {\n -1.96057090646238940668e-01, /* 0xBFC91866 */\n"
+     "  5.04438716639811282616e-02, /* 0x3FA9D3C7 */\n  1.91337785473611544562e-03, /* 0x3F5F5C7B */\n};\n\n"
+     "static const double V0[3] = {\n  1.99167318236649903973e-02, /* 0x3F94650D */\n"
+     "  2.02552581025135171496e-04, /* 0x3F2A8C89 */\n  1.35608801097516229404e-06, /* 0x3EB6C05A */\n};\n\n"
+     "double y1(double x)\n{\n\tdouble z, u, v;\n\tuint32_t ix, lx;\n\n\tEXTRACT_WORDS(ix, lx, x);\n"
+     "\tif (ix >= 0x7ff00000) {\n\t\tz = x*x;\n\t\treturn 1/(x+z);\n\t}\n\tif (ix < 0x3c900000) {\n"
+     "\t\tz = pi*x;\n\t\treturn -TWO/z;\n\t}\n\tif ((ix | lx) == 0) {\n\t\tz = 0.0;\n\t\treturn -1/z;\n\t}\n"
+     "\tz = x*x;\n\tu = U0[0]+z*(U0[1]+z*U0[2]);\n\tv = 1.0+z*(V0[0]+z*V0[1]);\n"
+     "\treturn x*(u/v) + TWO*(j1(x)*log(x)-1/x);\n}\n",
+     "--indent-width=8\n--continuation=2\n--tabs\n--list-body=continuation\n"},
     // Continued lines under what follows "=" or "return" (tmux's, nginx's,
     // clang-format's), which no continuation's amount puts them at; lines
     // that begin with an operator follow them where they show it.

@@ -240,6 +240,11 @@ struct UnitEvidence {
     // follow the unit less closely than code: heard only where no code
     // line tells.
     size_t macroDeltas[33] = {};
+    // What the line after one that ends with "= {" adds, where it ends
+    // with "," or "{": where a braced list's rows go. A first line that
+    // ends otherwise may be one item going on over lines (a string
+    // joined from many), whose next lines tell nothing of the rows.
+    size_t listDeltas[33] = {};
     size_t tabLines = 0;
     size_t spaceLines = 0;
     // The code lines after a brace alone on its line, that brace not at
@@ -269,6 +274,7 @@ void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
     int macroColumn = -1;   // of the line before, when it opened a macro's body or a brace inside one
     int braceColumn = -1;   // of the line before, when it was a brace alone further in than column 0
     int codeColumn = -1;    // of the last line of code
+    int listColumn = -1;    // of the line before, when it ended with "= {"
     size_t i = 0;
     while (i < text.size()) {
         size_t end = i;  // a loop of its own: find_first_of tries each byte against each of its set
@@ -301,6 +307,20 @@ void GatherUnitEvidence(std::string_view text, UnitEvidence &e)
             const size_t brace = before.find_last_not_of(" \t");
             if (define || (brace != std::string_view::npos && before[brace] == '{'))
                 macroColumn = column;
+        }
+        if (listColumn >= 0 && first != '}' && first != '#' && first != '/' && column > listColumn &&
+            column - listColumn <= 32) {
+            // The row's code ends before a comment after it, "1, /* one */".
+            const size_t comment = std::min(line.find("/*", blanks), line.find("//", blanks));
+            const size_t end = comment == std::string_view::npos ? last : line.find_last_not_of(" \t", comment - 1);
+            if (end != std::string_view::npos && end >= blanks && (line[end] == ',' || line[end] == '{'))
+                ++e.listDeltas[column - listColumn];
+        }
+        listColumn = -1;
+        if (line[last] == '{' && first != '#' && last > blanks) {
+            const size_t before = line.find_last_not_of(" \t", last - 1);
+            if (before != std::string_view::npos && before >= blanks && line[before] == '=')
+                listColumn = column;
         }
         const bool label = line[last] == ':';  // an access specifier or a case label has its own offset
         if (openerColumn >= 0 && first != '}' && first != '#' && !label && column > openerColumn &&
@@ -726,6 +746,19 @@ void TryDimensions(Search &search, const UnitEvidence &e)
         Style s = search.Best();
         AllListsByTheContinuation(s);
         s.continuation = 2 * s.indentWidth;
+        search.Try(s);
+    }
+    // Lists whose items most often go in by an amount other than a level
+    // (bash's tables a tab in under a unit of 2) may go by a continuation
+    // of that amount, which nothing else may show: neither the amount nor
+    // lists by the continuation alone keeps more lines.
+    int listWidths[2] = {0, 0};
+    TwoCommonest(e.listDeltas, listWidths);
+    if (listWidths[0] > 0 && listWidths[0] != unit && search.Free(kSetListBody | kSetContinuation) &&
+        !search.Best().listContinuation) {
+        Style s = search.Best();
+        AllListsByTheContinuation(s);
+        s.continuation = listWidths[0];
         search.Try(s);
     }
     // After the continuation's amount: under a level too narrow, lines
