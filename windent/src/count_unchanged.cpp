@@ -65,16 +65,6 @@ LineCounts Since(const LineCounts &now, const LineCounts &then)
     return delta;
 }
 
-// The style fields (StyleField) in which `a` and `b` differ.
-unsigned DifferentFields(const Style &a, const Style &b)
-{
-    unsigned fields = 0;
-    for (unsigned bit = 1; bit != 0; bit <<= 1)
-        if (!SameFields(a, b, bit))
-            fields |= bit;
-    return fields;
-}
-
 template <typename T> bool SameBytes(const std::vector<T> &a, const std::vector<T> &b)
 {
     static_assert(std::is_trivially_copyable<T>::value, "compared byte for byte");

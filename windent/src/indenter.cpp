@@ -27,38 +27,47 @@ bool Style::operator==(const Style &o) const
            keepBlanks == o.keepBlanks;
 }
 
+unsigned DifferentFields(const Style &a, const Style &b)
+{
+    // Every field at once, without a branch for each: the inference asks
+    // this of each style it has measured, for each style it tries.
+    const auto bit = [](bool differs, unsigned field) { return differs ? field : 0u; };
+    return bit(a.indentWidth != b.indentWidth, kFieldIndentWidth) | bit(a.tabs != b.tabs, kFieldTabs) |
+           bit(a.tabWidth != b.tabWidth, kFieldTabWidth) |
+           bit(a.indentNamespace != b.indentNamespace, kFieldNamespace) |
+           bit(a.flatNestedNamespace != b.flatNestedNamespace || a.indentNestedNamespace != b.indentNestedNamespace,
+               kFieldNestedNamespace) |
+           bit(a.indentTemplateDeclarations != b.indentTemplateDeclarations, kFieldTemplateDeclarations) |
+           bit(a.indentExternC != b.indentExternC, kFieldExternC) |
+           bit(a.indentCase != b.indentCase || a.halfCase != b.halfCase, kFieldCase) |
+           bit(a.accessOffset != b.accessOffset, kFieldAccess) |
+           bit(a.continuation != b.continuation, kFieldContinuation) |
+           bit(a.alignContinuation != b.alignContinuation, kFieldAlign) |
+           bit(a.alignDeclarations != b.alignDeclarations, kFieldAlignDeclarations) |
+           bit(a.listContinuation != b.listContinuation ||
+                   a.initialiserListContinuation != b.initialiserListContinuation,
+               kFieldListBody) |
+           bit(a.functionNameFlat != b.functionNameFlat, kFieldFunctionName) |
+           bit(a.indentReturnType != b.indentReturnType, kFieldReturnType) |
+           bit(a.indentMacroBlocks != b.indentMacroBlocks, kFieldMacroBlocks) |
+           bit(a.indentCaseBlocks != b.indentCaseBlocks, kFieldCaseBlocks) |
+           bit(a.keepPreprocessor != b.keepPreprocessor, kFieldPreprocessor) |
+           bit(a.commentStars != b.commentStars, kFieldCommentStars) |
+           bit(a.gnuBraces != b.gnuBraces, kFieldGnuBraces) |
+           bit(a.gnuDataBraces != b.gnuDataBraces || a.gnuInitialiserBraces != b.gnuInitialiserBraces,
+               kFieldGnuDataBraces) |
+           bit(a.whitesmiths != b.whitesmiths, kFieldWhitesmiths) |
+           bit(a.keepContinued != b.keepContinued, kFieldKeepContinued) |
+           bit(a.alignLists != b.alignLists, kFieldAlignLists) |
+           bit(a.alignOperands != b.alignOperands || a.alignOperandsButOperators != b.alignOperandsButOperators,
+               kFieldAlignOperands) |
+           bit(a.nestTemplateArguments != b.nestTemplateArguments, kFieldTemplateArguments) |
+           bit(a.keepBlanks != b.keepBlanks, kFieldKeepBlanks);
+}
+
 bool SameFields(const Style &a, const Style &b, unsigned f)
 {
-    return (!(f & kFieldIndentWidth) || a.indentWidth == b.indentWidth) && (!(f & kFieldTabs) || a.tabs == b.tabs) &&
-           (!(f & kFieldTabWidth) || a.tabWidth == b.tabWidth) &&
-           (!(f & kFieldNamespace) || a.indentNamespace == b.indentNamespace) &&
-           (!(f & kFieldNestedNamespace) ||
-            (a.flatNestedNamespace == b.flatNestedNamespace && a.indentNestedNamespace == b.indentNestedNamespace)) &&
-           (!(f & kFieldTemplateDeclarations) || a.indentTemplateDeclarations == b.indentTemplateDeclarations) &&
-           (!(f & kFieldExternC) || a.indentExternC == b.indentExternC) &&
-           (!(f & kFieldCase) || (a.indentCase == b.indentCase && a.halfCase == b.halfCase)) &&
-           (!(f & kFieldAccess) || a.accessOffset == b.accessOffset) &&
-           (!(f & kFieldContinuation) || a.continuation == b.continuation) &&
-           (!(f & kFieldAlign) || a.alignContinuation == b.alignContinuation) &&
-           (!(f & kFieldAlignDeclarations) || a.alignDeclarations == b.alignDeclarations) &&
-           (!(f & kFieldListBody) || (a.listContinuation == b.listContinuation &&
-                                      a.initialiserListContinuation == b.initialiserListContinuation)) &&
-           (!(f & kFieldFunctionName) || a.functionNameFlat == b.functionNameFlat) &&
-           (!(f & kFieldReturnType) || a.indentReturnType == b.indentReturnType) &&
-           (!(f & kFieldMacroBlocks) || a.indentMacroBlocks == b.indentMacroBlocks) &&
-           (!(f & kFieldCaseBlocks) || a.indentCaseBlocks == b.indentCaseBlocks) &&
-           (!(f & kFieldPreprocessor) || a.keepPreprocessor == b.keepPreprocessor) &&
-           (!(f & kFieldCommentStars) || a.commentStars == b.commentStars) &&
-           (!(f & kFieldGnuBraces) || a.gnuBraces == b.gnuBraces) &&
-           (!(f & kFieldGnuDataBraces) ||
-            (a.gnuDataBraces == b.gnuDataBraces && a.gnuInitialiserBraces == b.gnuInitialiserBraces)) &&
-           (!(f & kFieldWhitesmiths) || a.whitesmiths == b.whitesmiths) &&
-           (!(f & kFieldKeepContinued) || a.keepContinued == b.keepContinued) &&
-           (!(f & kFieldAlignLists) || a.alignLists == b.alignLists) &&
-           (!(f & kFieldAlignOperands) ||
-            (a.alignOperands == b.alignOperands && a.alignOperandsButOperators == b.alignOperandsButOperators)) &&
-           (!(f & kFieldTemplateArguments) || a.nestTemplateArguments == b.nestTemplateArguments) &&
-           (!(f & kFieldKeepBlanks) || a.keepBlanks == b.keepBlanks);
+    return (DifferentFields(a, b) & f) == 0;
 }
 
 Reindenter::Reindenter(const Style &style) : state_(new State(style)) {}

@@ -124,6 +124,8 @@ enum StyleField : unsigned {
 
 // Whether `a` and `b` hold the same values in the fields that `fields` marks.
 bool SameFields(const Style &a, const Style &b, unsigned fields);
+// The fields (StyleField) in which `a` and `b` differ.
+unsigned DifferentFields(const Style &a, const Style &b);
 
 // How many of the lines that have content kept their leading blanks.
 struct LineCounts {
