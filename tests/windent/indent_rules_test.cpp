@@ -659,6 +659,12 @@ const Fixture kFixtures[] = {
     {"CommentLeftOfAnElseThatEndsAConditional",
      "int f(int a)\n{\n#if A\n    if (a)\n        g();\n    else\n#endif\n// next\n    h();\n    return 0;\n}\n",
      "int f(int a)\n{\n#if A\n    if (a)\n        g();\n    else\n#endif\n    // next\n    h();\n    return 0;\n}\n"},
+    // At the else's column it may be code commented out, lined up with
+    // the else's body, which stays for that: the line after it decides
+    // all the same.
+    {"CommentedOutCodeAfterAnElseThatEndsAConditional",
+     "int f(int a)\n{\n#if A\n    if (a)\n        g();\n    else\n#endif\n     //  h();\n    i();\n    return 0;\n}\n",
+     "int f(int a)\n{\n#if A\n    if (a)\n        g();\n    else\n#endif\n    //  h();\n    i();\n    return 0;\n}\n"},
     // Code after such a block's brace on its line leaves the block a
     // level in: the line after the brace would otherwise decide it one
     // way at its column in the input and another once re-indented.

@@ -352,6 +352,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         const auto secondTokenAtColumn = [&] {
             return got > 1 && Columns(rest.substr(0, batch[1].offset), was) == column;
         };
+        const int computed = column;
         if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow || includedRows)) {
             column = was;
         } else if (holds && rowColumn >= 0) {
@@ -405,6 +406,11 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
                 s = before;
             endifHeld_ = start.empty;
         }
+        // A comment left of that body that stays where it stands for a
+        // reason of its own (code commented out, lined up with the body)
+        // leaves it to the next line too, as it would at the else's column.
+        if (start.empty && computed > was && afterEndif_ && ElseBodyToCome(s))
+            endifHeld_ = true;
         if (row) {
             s.rowsBegun = true;
             numberRow_ = NumberRow{numberEnd, column - was, scopes_.size()};
