@@ -242,6 +242,14 @@ const Fixture kFixtures[] = {
      "EXPECT_EQ(a, b)\n<< \"why\";\nCALL(x)\n.then(y);\n}\n",
      "DEFINE_MODULE(foo)\nint x;\nstruct s {\n    PyObject_HEAD\n    int y;\n};\nvoid f() {\n    BEGIN_THREADS\n"
      "    g();\n    EXPECT_EQ(a, b)\n        << \"why\";\n    CALL(x)\n        .then(y);\n}\n"},
+    // A header that a configure script fills in (gnulib's .in.h) has its
+    // placeholders alone on their lines, as such a macro; "@" has no
+    // meaning in C, nor starts an operand that the line after could go on.
+    {"ConfigurePlaceholderLineEndsItsStatement",
+     "#if __GNUC__ >= 3\n@PRAGMA_SYSTEM_HEADER@\n#endif\n@PRAGMA_COLUMNS@\n\n#include <stddef.h>\n"
+     "int f (int x);\nstruct s {\nint a;\n};\n",
+     "#if __GNUC__ >= 3\n@PRAGMA_SYSTEM_HEADER@\n#endif\n@PRAGMA_COLUMNS@\n\n#include <stddef.h>\n"
+     "int f (int x);\nstruct s {\n    int a;\n};\n"},
     {"LoopMacrosGovernTheirBodies",
      "void f() {\nlist_for_each_entry(p, &head, list)\ng(p);\nTAILQ_FOREACH(q, &h, e) {\ng(q);\n}\n"
      "foreach_count = 1;\nh();\nif constexpr (x)\ny();\n}\n",

@@ -19,8 +19,10 @@ struct Body {
     bool isSwitch = false;
 };
 
-// A macro invocation standing alone: a word, perhaps with its arguments.
-enum class Macro : uint8_t { No, Word, InArguments, Closed };
+// A macro invocation standing alone: a word, perhaps with its arguments;
+// or a configure script's placeholder, "@PRAGMA_COLUMNS@", read up to its
+// name (AtName) and closed by its second "@".
+enum class Macro : uint8_t { No, Word, InArguments, Closed, At, AtName };
 
 struct Scope {
     ScopeKind kind = ScopeKind::Code;

@@ -44,6 +44,14 @@ inline bool ContinuesExpression(Tok t)
 // heads, and what goes on with an expression.
 inline bool EndsLoneMacro(Tok first) { return first != Tok::LBrace && !ContinuesExpression(first); }
 
+// Whether the token at `offset` of `rest` is an "@", which C gives no
+// meaning outside its literals: a configure script's placeholder
+// ("@PRAGMA_COLUMNS@") or Objective-C's.
+inline bool AtSign(Tok t, std::string_view rest, size_t offset)
+{
+    return t == Tok::Punct && offset < rest.size() && rest[offset] == '@';
+}
+
 // Whether `text` begins with a comment, "/*" or "//".
 inline bool OpensComment(std::string_view text)
 {
@@ -197,7 +205,7 @@ private:
     void Feed(Token token, std::string_view rest, int lineColumn, bool firstOnLine);
     // Feeds a batch of the line's tokens, noting each as the one before the next.
     void FeedBatch(const Token *batch, size_t got, std::string_view rest, int lineColumn, bool *first);
-    void StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine);
+    void StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine, bool atSign);
     void EndStatement(Scope &s);
     static void ResetStatement(Scope &s);
     static void CloseTemplateHeader(Scope &s);

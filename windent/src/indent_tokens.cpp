@@ -104,7 +104,7 @@ inline void Reindenter::State::PushBody(Scope &s, Body body)
     ResetStatement(s);
 }
 
-inline void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine)
+inline void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, bool firstOnLine, bool atSign)
 {
     s.flatBase = -1;
     s.startColumn = lineColumn;
@@ -151,7 +151,7 @@ inline void Reindenter::State::StartStatement(Scope &s, Tok t, int lineColumn, b
         s.operandPending = true;
         alignWaiting_ = true;
     }
-    s.macro = t == Tok::Word && firstOnLine ? Macro::Word : Macro::No;
+    s.macro = !firstOnLine ? Macro::No : t == Tok::Word ? Macro::Word : atSign ? Macro::At : Macro::No;
 }
 
 bool Reindenter::State::PreviousWordIs(std::string_view rest, std::string_view word) const
@@ -347,7 +347,7 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
     Scope &s = scopes_.back();
     s.afterCaseLabel = false;
     if (!s.inStatement)
-        StartStatement(s, t, lineColumn, firstOnLine);
+        StartStatement(s, t, lineColumn, firstOnLine, AtSign(t, rest, token.offset));
     if (t == Tok::Else && !s.inStatement) {
         PushBody(s, Body());
         s.previous = t;
@@ -363,8 +363,14 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         s.awaitingCondition = false;
     // Inside its arguments, only the parenthesis that closes them changes
     // anything (below), and the tokens there take no test of their own.
-    if (s.tokenCount > 0 && s.macro != Macro::No && s.macro != Macro::InArguments)
-        s.macro = s.macro == Macro::Word && t == Tok::LParen ? Macro::InArguments : Macro::No;
+    if (s.tokenCount > 0 && s.macro != Macro::No && s.macro != Macro::InArguments) {
+        if (s.macro == Macro::At)
+            s.macro = t == Tok::Word ? Macro::AtName : Macro::No;
+        else if (s.macro == Macro::AtName)
+            s.macro = AtSign(t, rest, token.offset) ? Macro::Closed : Macro::No;
+        else
+            s.macro = s.macro == Macro::Word && t == Tok::LParen ? Macro::InArguments : Macro::No;
+    }
     ++s.tokenCount;
     if (t == Tok::Semicolon)
         CloseTemplateHeader(s);
