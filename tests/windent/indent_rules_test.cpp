@@ -506,6 +506,16 @@ const Fixture kFixtures[] = {
      "int\nf (int fd)\n{\n  TRY_INVAL\n    {\n      r = g (fd);\n    }\n  CATCH_INVAL\n    {\n      r = -1;\n    }\n"
      "  DONE_INVAL;\n  return r;\n}\n",
      With(&windent::Style::gnuBraces, true, 2)},
+    // Inside a function, an initialiser's brace on the line after its "="
+    // goes a level in as a statement's does (coreutils' option tables);
+    // one at its statement's column, as some of the same code has it,
+    // stays there.
+    {"GnuBracesOfAnInitialiserInsideAFunction",
+     "int\nf (void)\n{\n  static char const *const args[] =\n{\n\"mode\", \"links\",\n\"all\", NULL\n};\n"
+     "  static int const sizes[] =\n  {\n    1, 2,\n    3\n  };\n  return 0;\n}\n",
+     "int\nf (void)\n{\n  static char const *const args[] =\n    {\n      \"mode\", \"links\",\n      \"all\", NULL\n    };\n"
+     "  static int const sizes[] =\n  {\n    1, 2,\n    3\n  };\n  return 0;\n}\n",
+     With(&windent::Style::gnuBraces, true, 2)},
     {"BracesAfterAMacroThatOpensABlock",
      "void f(int fd)\n{\nTRY_INVAL\n{\nr = g(fd);\n}\nDONE_INVAL;\n}\n",
      "void f(int fd)\n{\n    TRY_INVAL\n    {\n        r = g(fd);\n    }\n    DONE_INVAL;\n}\n"},

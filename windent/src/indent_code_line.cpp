@@ -374,6 +374,11 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             // but not at column 0, where a text stripped of its blanks
             // has every line.
             column = was;
+        } else if (holds && column != was && start.t0 == Tok::LBrace && s.inStatement && s.parens == 0 &&
+                   !s.topLevel && s.previous == Tok::Assign && was == s.startWas) {
+            // Such a brace at its statement's column, as some of GNU's
+            // code has it too, stays there.
+            column = s.startColumn;
         } else if (column != was && s.inStatement) {
             const int kept = KeptContinuation(s, start, was);
             if (kept >= 0)

@@ -331,7 +331,10 @@ int Reindenter::State::Column(const LineStart &start) const
         // initialiser at file level, though never a function's.
         const bool gnuData = s.topLevel && s.inStatement && !s.sawTopParen &&
                              (s.sawClassKey || s.sawEnum || s.sawAssign) && GnuDataBraces(s.sawAssign);
-        return StatementColumn(s) + (gnuData ? unit_ : 0);
+        // Inside a function, GNU code moves in an initialiser's brace on
+        // the line after its "=" as it does a statement's.
+        const bool gnuLocal = !s.topLevel && s.inStatement && s.previous == Tok::Assign && GnuBraces();
+        return StatementColumn(s) + (gnuData || gnuLocal ? unit_ : 0);
     }
     if (s.inStatement) {
         const int open = std::max(0, s.parens - start.closers);
