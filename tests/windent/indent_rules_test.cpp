@@ -113,6 +113,12 @@ const Fixture kFixtures[] = {
      "void g(void) {\n    if (a)\n        x();\n    else\n        if (b)\n            y();\n        else\n"
      "            z();\n    if (c)\n        x();\n    else switch (d)\n    {\n        case 1:\n            y();\n"
      "    }\n}\n"},
+    // An else that begins on a continued line may stand where its body
+    // goes: an if under it there is its body all the same, whether the
+    // else's line had to move there or already stood there.
+    {"IfUnderAnElseThatBeginsOnAContinuedLine",
+     "void f(int a)\n{\n    if (a) x = (a\n);else\n if (b)\nc();\n    d();\n}\n",
+     "void f(int a)\n{\n    if (a) x = (a\n        );else\n        if (b)\n            c();\n    d();\n}\n"},
     {"DanglingElseBelongsToTheInnerIf",
      "if (a)\nif (b)\nx();\nelse\ny();\nz();\n",
      "if (a)\n    if (b)\n        x();\n    else\n        y();\nz();\n"},

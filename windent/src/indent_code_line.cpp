@@ -392,8 +392,11 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         } else if (holds && column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
                    !s.justIntroduced && s.parens == 0 && !s.topLevel && was == s.closeColumn) {
             column = was;  // such a block's brace may stand where its function's does
-        } else if (holds && start.t0 == Tok::If && ElseBodyToCome(s) && was == s.startWas) {
-            column = s.startColumn;  // "}else\nif (b) {": the chain goes on where the else went
+        } else if (holds && start.t0 == Tok::If && ElseBodyToCome(s) && was == s.startWas && column != s.startColumn) {
+            // "}else\nif (b) {": the chain goes on where the else went. An
+            // else that begins on a continued line may stand where its body
+            // goes: the if there is its body, as wherever else it stands.
+            column = s.startColumn;
             elseChain_ = true;
         } else if (holds && column > was && afterEndif_ && ElseBodyToCome(s)) {
             // "else\n#endif\nswitch (c) {": without the conditional's
