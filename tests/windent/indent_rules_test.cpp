@@ -256,6 +256,19 @@ const Fixture kFixtures[] = {
      "int f (int x);\nstruct s {\nint a;\n};\n",
      "#if __GNUC__ >= 3\n@PRAGMA_SYSTEM_HEADER@\n#endif\n@PRAGMA_COLUMNS@\n\n#include <stddef.h>\n"
      "int f (int x);\nstruct s {\n    int a;\n};\n"},
+    // openssl's tables built by macros: a macro after the brace that ends
+    // the list, or at the declaration's level after a value that a macro
+    // gives, closes the declaration without a ";", and what follows is a
+    // declaration of its own.
+    {"MacrosThatCloseADeclarationAtFileLevel",
+     "ASN1_SEQUENCE(BAG) = {\n    ASN1_SIMPLE(BAG, type, ASN1_OBJECT),\n    ASN1_ADB_OBJECT(BAG)\n"
+     "} ASN1_SEQUENCE_END(BAG)\n\nIMPLEMENT_ASN1_FUNCTIONS(BAG)\n\nASN1_ITEM_TEMPLATE(BAGS) =\n"
+     "    ASN1_EX_TEMPLATE_TYPE(ASN1_TFLG_SEQUENCE_OF, 0, BAGS, BAG)\nASN1_ITEM_TEMPLATE_END(BAGS)\n"
+     "IMPLEMENT_ASN1_FUNCTIONS(BAGS)\nint f(void);\n",
+     "ASN1_SEQUENCE(BAG) = {\n    ASN1_SIMPLE(BAG, type, ASN1_OBJECT),\n    ASN1_ADB_OBJECT(BAG)\n"
+     "} ASN1_SEQUENCE_END(BAG)\n\nIMPLEMENT_ASN1_FUNCTIONS(BAG)\n\nASN1_ITEM_TEMPLATE(BAGS) =\n"
+     "    ASN1_EX_TEMPLATE_TYPE(ASN1_TFLG_SEQUENCE_OF, 0, BAGS, BAG)\nASN1_ITEM_TEMPLATE_END(BAGS)\n"
+     "IMPLEMENT_ASN1_FUNCTIONS(BAGS)\nint f(void);\n"},
     {"LoopMacrosGovernTheirBodies",
      "void f() {\nlist_for_each_entry(p, &head, list)\ng(p);\nTAILQ_FOREACH(q, &h, e) {\ng(q);\n}\n"
      "foreach_count = 1;\nh();\nif constexpr (x)\ny();\n}\n",

@@ -379,6 +379,15 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             // Such a brace at its statement's column, as some of GNU's
             // code has it too, stays there.
             column = s.startColumn;
+        } else if (column != was && s.inStatement && s.topLevel && s.sawAssign && s.parens == 0 &&
+                   s.previous == Tok::RParen && was == s.startColumn && start.t0 == Tok::Word &&
+                   start.t1 == Tok::LParen) {
+            // A macro at the declaration's level after a declaration that
+            // macros build ("ASN1_ITEM_TEMPLATE(X) =" then its template's
+            // macro, then "ASN1_ITEM_TEMPLATE_END(X)", openssl's) closes
+            // it, and may end it as a macro alone on its line does.
+            column = was;
+            s.macro = Macro::AfterList;
         } else if (column != was && s.inStatement) {
             const int kept = KeptContinuation(s, start, was);
             if (kept >= 0)

@@ -21,8 +21,9 @@ struct Body {
 
 // A macro invocation standing alone: a word, perhaps with its arguments;
 // or a configure script's placeholder, "@PRAGMA_COLUMNS@", read up to its
-// name (AtName) and closed by its second "@".
-enum class Macro : uint8_t { No, Word, InArguments, Closed, At, AtName };
+// name (AtName) and closed by its second "@"; or one after the brace that
+// ends a list, where a word may begin it (AfterList).
+enum class Macro : uint8_t { No, Word, InArguments, Closed, At, AtName, AfterList };
 
 struct Scope {
     ScopeKind kind = ScopeKind::Code;

@@ -339,7 +339,14 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
         return;
     }
     if (t == Tok::RBrace) {
+        const bool list = overflow_ == 0 && scopes_.size() > 1 && scopes_.back().kind == ScopeKind::List;
         CloseBrace();
+        // "} ASN1_SEQUENCE_END(X)": a macro after the brace that ends a
+        // file-level list may end its declaration, as one alone on its
+        // line does (openssl's tables built by macros).
+        Scope &s = scopes_.back();
+        if (list && firstOnLine && s.topLevel && s.inStatement && s.parens == 0)
+            s.macro = Macro::AfterList;
         return;
     }
     if (overflow_ > 0)
@@ -368,6 +375,8 @@ inline void Reindenter::State::Feed(Token token, std::string_view rest, int line
             s.macro = t == Tok::Word ? Macro::AtName : Macro::No;
         else if (s.macro == Macro::AtName)
             s.macro = AtSign(t, rest, token.offset) ? Macro::Closed : Macro::No;
+        else if (s.macro == Macro::AfterList)
+            s.macro = t == Tok::Word ? Macro::Word : Macro::No;
         else
             s.macro = s.macro == Macro::Word && t == Tok::LParen ? Macro::InArguments : Macro::No;
     }
