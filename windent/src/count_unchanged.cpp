@@ -101,6 +101,7 @@ bool Reindenter::State::SameDirective(const State &a, const State &b)
            a.directive_.onFirstLine == b.directive_.onFirstLine && a.directive_.bodies == b.directive_.bodies &&
            a.directive_.next == b.directive_.next && a.directive_.head == b.directive_.head &&
            a.directive_.elseOrDo == b.directive_.elseOrDo && a.directive_.last == b.directive_.last &&
+           a.directive_.bodyBegun == b.directive_.bodyBegun && a.directive_.flatBody == b.directive_.flatBody &&
            std::memcmp(a.directive_.parenColumn, b.directive_.parenColumn, sizeof a.directive_.parenColumn) == 0;
 }
 

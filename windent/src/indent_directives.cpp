@@ -125,6 +125,7 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
         directive_.condition = -1;
         directive_.bodies = directive_.next = 0;
         directive_.head = directive_.elseOrDo = false;
+        directive_.bodyBegun = directive_.flatBody = false;
         const DirectiveName found = FindDirectiveName(text);
         const size_t word = found.begin;
         const std::string_view name = text.substr(word, found.end - word);
@@ -154,8 +155,16 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
         }
         if (scanSlash_) {
             scanSlash_ = false;
+            // A comment that ends on the line is passed over ("(type, \\"
+            // then "/* unused */ size)"); what follows one that does not,
+            // or a line comment, does not count.
+            const size_t end = c == '*' ? text.find("*/", i + 1) : std::string_view::npos;
+            if (end != std::string_view::npos) {
+                i = end + 1;
+                continue;
+            }
             if (c == '/' || c == '*') {
-                scanDone_ = true;  // a comment: what follows it does not count
+                scanDone_ = true;
                 break;
             }
         }

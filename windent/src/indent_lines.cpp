@@ -276,7 +276,13 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
     } else if (directiveGoesOn) {
         // Lined up as the directive's text goes on; one already indented
         // stays, like any continued line that the settings do not judge.
-        column = formatOff_ || (was > 0 && KeepContinued()) ? was : Clamp(DirectiveLineColumn(rest));
+        if (!directive_.bodyBegun && directive_.parens == 0 && directive_.condition < 0 && !rest.empty() &&
+            rest[0] != '\\') {
+            directive_.bodyBegun = true;
+            directive_.flatBody = was == directive_.column && indentedSoFar_ && KeepContinued();
+        }
+        const bool kept = (was > 0 && KeepContinued()) || (directive_.flatBody && was == directive_.column);
+        column = formatOff_ || kept ? was : Clamp(DirectiveLineColumn(rest));
         PlaceUncounted(column, was);
         FeedTokens(rest, column);
         if constexpr (kGoesOn) {

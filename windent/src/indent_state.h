@@ -464,6 +464,11 @@ private:
         bool head = false;
         bool elseOrDo = false;
         char last = 0;
+        // A macro's body whose first line stands at the directive's own
+        // column, as code at file level would (jemalloc's): its lines
+        // there stay, as the others already in from it do.
+        bool bodyBegun = false;
+        bool flatBody = false;
     };
     DirectiveText directive_;
     // As it was before a directive read in pieces, which is scanned before
