@@ -771,20 +771,21 @@ const Fixture kFixtures[] = {
      "#define H(x) \\\n    if (x) \\\n        a(); \\\n    else if (verify(x)) \\\n        b(); \\\n    else \\\n"
      "        c()\nint y;\n"},
     {"DirectiveContinuedLineAlreadyIndentedStays",
-     "#define F(x) \\\n  g(x)\n#define G(x) \\\ng(x)\n",
-     "#define F(x) \\\n  g(x)\n#define G(x) \\\n    g(x)\n"},
+     "#define G(x) \\\ng(x)\n#define F(x) \\\n  g(x)\n",
+     "#define G(x) \\\n    g(x)\n#define F(x) \\\n  g(x)\n"},
     // A comment that ends on its line among a macro's parameters is passed
     // over: the parenthesis closes after it, and the body goes a level in,
     // not under the parenthesis.
     {"MacroParametersGoingOnPastAComment",
      "#define GEN(type, short_type, \\\n    /* unused */ lg_size) \\\nint x_##short_type; \\\n"
      "type y_##short_type\n",
-     "#define GEN(type, short_type, \\\n    /* unused */ lg_size) \\\n    int x_##short_type; \\\n"
-     "    type y_##short_type\n"},
+     "#define GEN(type, short_type, \\\n            /* unused */ lg_size) \\\n    int x_##short_type; \\\n"
+     "    type y_##short_type\n",
+     And(Base(), &windent::Style::keepContinued, false)},
     // jemalloc writes a macro's body as code at file level: one whose first
     // line stands at the directive's column keeps its lines there, in a
-    // text indented elsewhere (in one indented nowhere, a line at column 0
-    // tells nothing).
+    // text indented elsewhere, a macro's body or code (in one indented
+    // nowhere, a line at column 0 tells nothing).
     {"MacroBodyAtTheDirectivesColumnStays",
      "static int f(void)\n{\n\treturn 0;\n}\n#define GEN(type, name) \\\ntypedef struct { \\\n\ttype repr; \\\n"
      "} name##_t; \\\n \\\nstatic inline type \\\nname##_load(const name##_t *a) { \\\n\treturn a->repr; \\\n}\n"
@@ -792,6 +793,12 @@ const Fixture kFixtures[] = {
      "static int f(void)\n{\n\treturn 0;\n}\n#define GEN(type, name) \\\ntypedef struct { \\\n\ttype repr; \\\n"
      "} name##_t; \\\n \\\nstatic inline type \\\nname##_load(const name##_t *a) { \\\n\treturn a->repr; \\\n}\n"
      "#define G(x) \\\n  g(x)\n",
+     MixedTabs(8)},
+    {"MacroBodyAtTheDirectivesColumnStaysAfterAnIndentedOne",
+     "#define NOP(x) \\\n\tdo { } while (0)\n#define SLIST_HEAD(name, type) \\\nstruct name { \\\n"
+     "\tstruct type *slh_first; \\\n}\n",
+     "#define NOP(x) \\\n\tdo { } while (0)\n#define SLIST_HEAD(name, type) \\\nstruct name { \\\n"
+     "\tstruct type *slh_first; \\\n}\n",
      MixedTabs(8)},
     {"CommentOnTheCaseLabelsColumnHeadsTheNextCase",
      "void f() {\n    switch (a) {\n    case 1:\n        break;\n    // Errors:\n    case 2:\n        break;\n"

@@ -283,6 +283,7 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
         }
         const bool kept = (was > 0 && KeepContinued()) || (directive_.flatBody && was == directive_.column);
         column = formatOff_ || kept ? was : Clamp(DirectiveLineColumn(rest));
+        indentedSoFar_ = indentedSoFar_ || (was > 0 && column == was);
         PlaceUncounted(column, was);
         FeedTokens(rest, column);
         if constexpr (kGoesOn) {
