@@ -185,6 +185,22 @@ TEST(LongLines, CountColumnsOnAcrossPieces)
     });
 }
 
+// A name longer than a piece's margin goes on into the pieces after its
+// token without a token there, in one that holds nothing else or before
+// what follows it: a "<" right after it still opens template arguments,
+// and the line after the one that leaves them open goes on inside them.
+TEST(LongLines, TemplateArgumentsAfterANameLongerThanAPiecesMargin)
+{
+    windent::Style nested;
+    nested.nestTemplateArguments = true;
+    // Blanks that fill pieces of their own before and after the "+".
+    const std::string text = "n" + std::string(187, ' ') + "+" + std::string(67, ' ') + std::string(70, 's') + "<   \ne";
+    const std::string whole = windent::Reindent(text, nested);
+    for (size_t longLine : {1, 64})
+        for (size_t piece = 1; piece < 120; ++piece)
+            ASSERT_EQ(InPieces(text, nested, longLine, piece), whole) << "long from " << longLine << ", pieces of " << piece;
+}
+
 // A cut inside a token or a literal must not change how the lexer reads
 // on: each of these, misread, loses the parenthesis that places the line
 // after it.

@@ -51,7 +51,10 @@ void Reindenter::State::EndPiece(std::string_view piece, size_t used)
         lastEndsPiece_ = lastId_ == Tok::Word && WordEnd(piece, lastOffset_) == used;
         lastOffset_ = kBeforePiece;
     } else if (used > 0) {
-        lastEndsPiece_ = false;  // what this piece holds comes between the word and the next piece
+        // What this piece holds comes between the word and the next piece,
+        // unless it is all that word's own tail: one longer than a piece's
+        // margin goes on without a token of its own.
+        lastEndsPiece_ = lastId_ == Tok::Word && WordEnd(piece, 0) >= used;
     }
     CountTo(piece, used);
     pieceColumn_ = Columns(piece.substr(0, used), pieceColumn_);

@@ -81,8 +81,11 @@ bool Reindenter::State::TemplateArgumentsOpen(std::string_view rest, size_t offs
 {
     if (lastId_ != Tok::Word)
         return false;
+    // A word longer than the margin of a piece goes on into the next one
+    // without a token of its own there: the "<" right after its end
+    // follows it as closely.
     if (lastOffset_ == kBeforePiece)
-        return lastEndsPiece_ && offset == 0;
+        return (lastEndsPiece_ && offset == 0) || (offset > 0 && WordEnd(rest, 0) == offset);
     return lastOffset_ < offset && WordEnd(rest, lastOffset_) == offset;
 }
 
