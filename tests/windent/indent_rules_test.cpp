@@ -269,6 +269,16 @@ const Fixture kFixtures[] = {
      "} ASN1_SEQUENCE_END(BAG)\n\nIMPLEMENT_ASN1_FUNCTIONS(BAG)\n\nASN1_ITEM_TEMPLATE(BAGS) =\n"
      "    ASN1_EX_TEMPLATE_TYPE(ASN1_TFLG_SEQUENCE_OF, 0, BAGS, BAG)\nASN1_ITEM_TEMPLATE_END(BAGS)\n"
      "IMPLEMENT_ASN1_FUNCTIONS(BAGS)\nint f(void);\n"},
+    // redis's help texts: a list's rows of text at column 0 inside a
+    // function read there as they print, and the row that ends them stays
+    // with them; not where the list's brace stood at column 0 too.
+    {"RowsOfTextAtColumnZeroInsideAFunction",
+     "void f(client *c) {\n    if (c) {\n        const char *help[] = {\n\"AOF-FLUSH-SLEEP <microsec>\",\n"
+     "\"    Server will sleep.\",\nNULL\n        };\n        g(help);\n    }\n}\nvoid h(void) {\n"
+     "    static const char *s[] =\n{\n\"a\",\nNULL\n};\n}\n",
+     "void f(client *c) {\n    if (c) {\n        const char *help[] = {\n\"AOF-FLUSH-SLEEP <microsec>\",\n"
+     "\"    Server will sleep.\",\nNULL\n        };\n        g(help);\n    }\n}\nvoid h(void) {\n"
+     "    static const char *s[] =\n    {\n        \"a\",\n        NULL\n    };\n}\n"},
     {"LoopMacrosGovernTheirBodies",
      "void f() {\nlist_for_each_entry(p, &head, list)\ng(p);\nTAILQ_FOREACH(q, &h, e) {\ng(q);\n}\n"
      "foreach_count = 1;\nh();\nif constexpr (x)\ny();\n}\n",

@@ -357,6 +357,14 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             column = was;
         } else if (holds && rowColumn >= 0) {
             column = rowColumn;
+        } else if (column != was && was == 0 && row && start.t0 == Tok::Literal && !s.inStatement &&
+                   s.closeColumn > 0 && s.openWas > 0 && indentedSoFar_) {
+            // A list's rows of text at column 0 inside a function, its brace
+            // standing further in, read there as they print (redis's help
+            // texts), and the rows after them there stay too (the NULL that
+            // ends them).
+            column = 0;
+            s.flushColumn = 0;
         } else if (holds && column < was && goesOnComment) {
             column = Clamp(before.now);
         } else if (holds && column > was && s.kind == ScopeKind::List && start.t0 == Tok::Comma &&

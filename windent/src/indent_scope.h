@@ -48,6 +48,7 @@ struct Scope {
     // A braced list that a declaration at file level opened, where its
     // brace stays: the brace's column, which its rows may keep; else -1.
     int flushColumn = -1;
+    int openWas = 0;  // the input column of the line that holds the opening brace
     bool rowsBegun = false;  // a list's line has begun inside it
 
     int parens = 0;

@@ -240,6 +240,7 @@ void Reindenter::State::OpenBrace(int lineColumn, bool firstOnLine, std::string_
     }
     brace = Clamp(brace);
     child.closeColumn = brace;
+    child.openWas = lineWas_;
     child.alignBase = child.kind == ScopeKind::List && AlignLists();
     // Only a brace that begins its line asks whether the body goes with it.
     const bool bodyAtBrace = firstOnLine && Whitesmiths();
