@@ -279,6 +279,15 @@ const Fixture kFixtures[] = {
      "void f(client *c) {\n    if (c) {\n        const char *help[] = {\n\"AOF-FLUSH-SLEEP <microsec>\",\n"
      "\"    Server will sleep.\",\nNULL\n        };\n        g(help);\n    }\n}\nvoid h(void) {\n"
      "    static const char *s[] =\n    {\n        \"a\",\n        NULL\n    };\n}\n"},
+    // Test vectors: a list's item of strings joined over lines keeps each
+    // of them at the item's column.
+    {"ListItemOfStringsJoinedAtItsColumn",
+     "void f(void)\n{\n    static const char *v[] = {\n        \"0164\"\n        \"350c\",\n        /* Gx */\n"
+     "        \"c6\"\n        \"858e\",\n    };\n    static const struct t w[] = {\n        { \"\",\n"
+     "          \"abc\"\n          \"def\" },\n    };\n}\n",
+     "void f(void)\n{\n    static const char *v[] = {\n        \"0164\"\n        \"350c\",\n        /* Gx */\n"
+     "        \"c6\"\n        \"858e\",\n    };\n    static const struct t w[] = {\n        { \"\",\n"
+     "          \"abc\"\n          \"def\" },\n    };\n}\n"},
     {"LoopMacrosGovernTheirBodies",
      "void f() {\nlist_for_each_entry(p, &head, list)\ng(p);\nTAILQ_FOREACH(q, &h, e) {\ng(q);\n}\n"
      "foreach_count = 1;\nh();\nif constexpr (x)\ny();\n}\n",
