@@ -287,7 +287,8 @@ const Fixture kFixtures[] = {
      "          \"abc\"\n          \"def\" },\n    };\n}\n",
      "void f(void)\n{\n    static const char *v[] = {\n        \"0164\"\n        \"350c\",\n        /* Gx */\n"
      "        \"c6\"\n        \"858e\",\n    };\n    static const struct t w[] = {\n        { \"\",\n"
-     "          \"abc\"\n          \"def\" },\n    };\n}\n"},
+     "          \"abc\"\n          \"def\" },\n    };\n}\n",
+     With(&windent::Style::alignLists, true)},
     {"LoopMacrosGovernTheirBodies",
      "void f() {\nlist_for_each_entry(p, &head, list)\ng(p);\nTAILQ_FOREACH(q, &h, e) {\ng(q);\n}\n"
      "foreach_count = 1;\nh();\nif constexpr (x)\ny();\n}\n",
