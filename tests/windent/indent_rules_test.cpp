@@ -289,6 +289,12 @@ const Fixture kFixtures[] = {
      "        \"c6\"\n        \"858e\",\n    };\n    static const struct t w[] = {\n        { \"\",\n"
      "          \"abc\"\n          \"def\" },\n    };\n}\n",
      With(&windent::Style::alignLists, true)},
+    // e2fsprogs' structures: a comment in the margin before a member that
+    // stands where the members go keeps the line where it is.
+    {"CommentInTheMarginBeforeCode",
+     "struct inode {\n\t__u32\ti_flags;\n/*28*/\t__u32\ti_block[15];\n/*64*/ __u32\ti_generation;\n};\n",
+     "struct inode {\n\t__u32\ti_flags;\n/*28*/\t__u32\ti_block[15];\n\t/*64*/ __u32\ti_generation;\n};\n",
+     MixedTabs(8)},
     {"LoopMacrosGovernTheirBodies",
      "void f() {\nlist_for_each_entry(p, &head, list)\ng(p);\nTAILQ_FOREACH(q, &h, e) {\ng(q);\n}\n"
      "foreach_count = 1;\nh();\nif constexpr (x)\ny();\n}\n",

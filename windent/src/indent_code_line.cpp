@@ -387,6 +387,11 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             // Such a brace at its statement's column, as some of GNU's
             // code has it too, stays there.
             column = s.startColumn;
+        } else if (holds && column != was && !start.empty && got > 0 && OpensComment(rest) && rest[1] == '*' &&
+                   Columns(rest.substr(0, batch[0].offset), was) == column) {
+            // A comment in the margin before code that stands where the line
+            // goes ("/*28*/  __u32 i_block;", e2fsprogs' offsets).
+            column = was;
         } else if (holds && column != was && s.kind == ScopeKind::List && s.inStatement && s.parens == 0 &&
                    start.t0 == Tok::Literal && s.previous == Tok::Literal && was == s.startWas && was > 0) {
             // A list's item of strings joined over lines, each at the
