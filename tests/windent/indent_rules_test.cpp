@@ -295,6 +295,15 @@ const Fixture kFixtures[] = {
      "struct inode {\n\t__u32\ti_flags;\n/*28*/\t__u32\ti_block[15];\n/*64*/ __u32\ti_generation;\n};\n",
      "struct inode {\n\t__u32\ti_flags;\n/*28*/\t__u32\ti_block[15];\n\t/*64*/ __u32\ti_generation;\n};\n",
      MixedTabs(8)},
+    // sqlite's conditions: an operator that begins a line inside a
+    // parenthesis stands left of the operands, so that what follows it
+    // lines up with an operand of the line before.
+    {"OperatorLeftOfTheOperandsInsideAParenthesis",
+     "void f(Table *p)\n{\n  assert( p->pSchema==p->pTabSchema\n       || p->pSchema==db->aDb[1].pSchema );\n"
+     "  if( a==b\n   && c ){\n    g();\n  }\n}\n",
+     "void f(Table *p)\n{\n  assert( p->pSchema==p->pTabSchema\n       || p->pSchema==db->aDb[1].pSchema );\n"
+     "  if( a==b\n   && c ){\n    g();\n  }\n}\n",
+     With(&windent::Style::alignContinuation, false, 2)},
     {"LoopMacrosGovernTheirBodies",
      "void f() {\nlist_for_each_entry(p, &head, list)\ng(p);\nTAILQ_FOREACH(q, &h, e) {\ng(q);\n}\n"
      "foreach_count = 1;\nh();\nif constexpr (x)\ny();\n}\n",

@@ -407,6 +407,15 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             // it, and may end it as a macro alone on its line does.
             column = was;
             s.macro = Macro::AfterList;
+        } else if (holds && column != was && was > 0 && s.inStatement && s.parens > 0 && got > 1 &&
+                   LeadingOperator(s, start.t0) &&
+                   (rest[batch[1].offset - 1] == ' ' || rest[batch[1].offset - 1] == '\t') &&
+                   UnderTheLineBefore(Columns(rest.substr(0, batch[1].offset), was), Under::Operand)) {
+            // "assert( a==b" then "     || c": the operator left of the
+            // operands inside a parenthesis, so that what follows it lines
+            // up with an operand of the line before (sqlite's); not at
+            // column 0, where a text stripped of its blanks has every line.
+            column = was;
         } else if (column != was && s.inStatement) {
             const int kept = KeptContinuation(s, start, was);
             if (kept >= 0)
