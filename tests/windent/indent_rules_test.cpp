@@ -570,6 +570,13 @@ const Fixture kFixtures[] = {
      "int\nf (void)\n{\n  static char const *const args[] =\n    {\n      \"mode\", \"links\",\n      \"all\", NULL\n    };\n"
      "  static int const sizes[] =\n  {\n    1, 2,\n    3\n  };\n  return 0;\n}\n",
      With(&windent::Style::gnuBraces, true, 2)},
+    // Where the statement's first line stays where it stands after a
+    // backslash, its column in the output is not the one the brace is
+    // given: the brace goes a level in, as a second run finds it.
+    {"GnuBracesOfAnInitialiserAfterALineContinuedWithABackslash",
+     "int\nf (void)\n{\n  struct s t;\n  g (); \\\nt =\n{\n1\n};\n  return 0;\n}\n",
+     "int\nf (void)\n{\n  struct s t;\n  g (); \\\nt =\n    {\n      1\n    };\n  return 0;\n}\n",
+     With(&windent::Style::gnuBraces, true, 2)},
     {"BracesAfterAMacroThatOpensABlock",
      "void f(int fd)\n{\nTRY_INVAL\n{\nr = g(fd);\n}\nDONE_INVAL;\n}\n",
      "void f(int fd)\n{\n    TRY_INVAL\n    {\n        r = g(fd);\n    }\n    DONE_INVAL;\n}\n"},

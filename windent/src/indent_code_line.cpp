@@ -383,10 +383,10 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             // has every line.
             column = was;
         } else if (holds && column != was && start.t0 == Tok::LBrace && s.inStatement && s.parens == 0 &&
-                   !s.topLevel && s.previous == Tok::Assign && was == s.startWas) {
+                   !s.topLevel && s.previous == Tok::Assign && was == s.startWas && s.startColumn == s.startWas) {
             // Such a brace at its statement's column, as some of GNU's
-            // code has it too, stays there.
-            column = s.startColumn;
+            // code has it too, stays there, where that line stayed.
+            column = was;
         } else if (holds && column != was && !start.empty && got > 0 && OpensComment(rest) && rest[1] == '*' &&
                    Columns(rest.substr(0, batch[0].offset), was) == column) {
             // A comment in the margin before code that stands where the line
