@@ -4,29 +4,6 @@
 
 namespace windent {
 
-bool Style::operator==(const Style &o) const
-{
-    return indentWidth == o.indentWidth && tabs == o.tabs && tabWidth == o.tabWidth &&
-           indentNamespace == o.indentNamespace && flatNestedNamespace == o.flatNestedNamespace &&
-           indentNestedNamespace == o.indentNestedNamespace &&
-           indentTemplateDeclarations == o.indentTemplateDeclarations &&
-           indentExternC == o.indentExternC && indentCase == o.indentCase &&
-           halfCase == o.halfCase &&
-           accessOffset == o.accessOffset && continuation == o.continuation &&
-           alignContinuation == o.alignContinuation &&
-           alignDeclarations == o.alignDeclarations && functionNameFlat == o.functionNameFlat &&
-           indentReturnType == o.indentReturnType && indentMacroBlocks == o.indentMacroBlocks &&
-           indentCaseBlocks == o.indentCaseBlocks &&
-           keepPreprocessor == o.keepPreprocessor && commentStars == o.commentStars &&
-           listContinuation == o.listContinuation && initialiserListContinuation == o.initialiserListContinuation &&
-           gnuDataBraces == o.gnuDataBraces && gnuBraces == o.gnuBraces &&
-           gnuInitialiserBraces == o.gnuInitialiserBraces &&
-           whitesmiths == o.whitesmiths && keepContinued == o.keepContinued && alignLists == o.alignLists &&
-           alignOperands == o.alignOperands && alignOperandsButOperators == o.alignOperandsButOperators &&
-           nestTemplateArguments == o.nestTemplateArguments &&
-           keepBlanks == o.keepBlanks;
-}
-
 unsigned DifferentFields(const Style &a, const Style &b)
 {
     // Every field at once, without a branch for each: the inference asks
@@ -68,6 +45,12 @@ unsigned DifferentFields(const Style &a, const Style &b)
 bool SameFields(const Style &a, const Style &b, unsigned f)
 {
     return (DifferentFields(a, b) & f) == 0;
+}
+
+// Every field has a StyleField, so that the one list of them serves both.
+bool Style::operator==(const Style &o) const
+{
+    return DifferentFields(*this, o) == 0;
 }
 
 Reindenter::Reindenter(const Style &style) : state_(new State(style)) {}
