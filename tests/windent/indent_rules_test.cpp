@@ -374,6 +374,12 @@ const Fixture kFixtures[] = {
      "switch (x) {\n  case 1: {\n    a();\n  }\n  default:\n    b();\n}\n", With(&windent::Style::halfCase, true)},
     {"AccessOffsetInColumns", "class A {\npublic:\nint a;\n  private:\nint b;\n};\n",
      "class A {\n public:\n  int a;\n private:\n  int b;\n};\n", With(&windent::Style::accessOffset, 1, 2)},
+    // Qt's sections of slots and signals are access specifiers too.
+    {"QtSlotSectionsAreAccessSpecifiers",
+     "class A : public QObject {\nQ_OBJECT\npublic slots:\nvoid f();\nprivate Q_SLOTS:\nvoid g();\nsignals:\nvoid h();\n};\n",
+     "class A : public QObject {\n  Q_OBJECT\n public slots:\n  void f();\n private Q_SLOTS:\n  void g();\n signals:\n  "
+     "void h();\n};\n",
+     With(&windent::Style::accessOffset, 1, 2)},
     {"ContinuationByAFixedAmount", "int x = a +\nb;\nf(a,\ng(b,\nc));\n",
      "int x = a +\n        b;\nf(a,\n        g(b,\n                c));\n", With(&windent::Style::continuation, 8)},
     {"ContinuationAlignedUnderTheParenthesis",

@@ -375,7 +375,8 @@ int Reindenter::State::Column(const LineStart &start) const
     }
     if (t0 == Tok::Else)
         return ElseColumn(s);
-    const bool label = !start.empty && start.t1 == Tok::Colon && IsWord(t0);
+    const bool label = !start.empty && ((start.t1 == Tok::Colon && IsWord(t0)) ||
+                                        (IsAccessKeyword(t0) && start.t1 == Tok::Word && start.t2 == Tok::Colon));
     if (GotoLabel(s, start))
         return 0;
     if (s.kind == ScopeKind::Switch && (t0 == Tok::Case || t0 == Tok::Default))

@@ -300,10 +300,13 @@ void Reindenter::State::CloseBrace()
 }
 
 // Whether the ":" just read ends a label: a case or default label in a
-// switch, an access specifier in a class, a goto label in code.
+// switch, an access specifier in a class (Qt's "public slots:" too), a
+// goto label in code.
 inline bool Reindenter::State::IsLabelColon(const Scope &s)
 {
     if (s.kind == ScopeKind::Switch && (s.first == Tok::Case || (s.first == Tok::Default && s.tokenCount == 2)))
+        return true;
+    if (s.kind == ScopeKind::Class && s.tokenCount == 3 && IsAccessKeyword(s.first) && s.previous == Tok::Word)
         return true;
     if (s.tokenCount != 2)
         return false;

@@ -33,6 +33,7 @@ enum class Tok : uint8_t {
 
 inline bool IsKeyword(Tok t) { return t >= Tok::If && t <= Tok::Bool; }
 inline bool IsWord(Tok t) { return t == Tok::Word || t == Tok::LoopMacro || IsKeyword(t); }
+inline bool IsAccessKeyword(Tok t) { return t == Tok::Public || t == Tok::Private || t == Tok::Protected; }
 
 // Where the identifier that goes on at `i` of `line` ends: the word a
 // Word token begins, by the lexer's own idea of an identifier's bytes.
