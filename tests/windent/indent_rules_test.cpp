@@ -289,6 +289,9 @@ const Fixture kFixtures[] = {
      "        \"c6\"\n        \"858e\",\n    };\n    static const struct t w[] = {\n        { \"\",\n"
      "          \"abc\"\n          \"def\" },\n    };\n}\n",
      With(&windent::Style::alignLists, true)},
+    // Nor where the item's line moves to column 0, which the rule would
+    // not keep on a second run.
+    {"ListItemOfStringsNotMovedToColumnZero", ",\n  {\"a\"\n  \"b\"};\n", ",\n{\"a\"\n        \"b\"};\n"},
     // e2fsprogs' structures: a comment in the margin before a member that
     // stands where the members go keeps the line where it is.
     {"CommentInTheMarginBeforeCode",

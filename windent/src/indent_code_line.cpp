@@ -393,10 +393,12 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             // goes ("/*28*/  __u32 i_block;", e2fsprogs' offsets).
             column = was;
         } else if (holds && column != was && s.kind == ScopeKind::List && s.inStatement && s.parens == 0 &&
-                   start.t0 == Tok::Literal && s.previous == Tok::Literal && was == s.startWas && was > 0) {
+                   start.t0 == Tok::Literal && s.previous == Tok::Literal && was == s.startWas && was > 0 &&
+                   s.startColumn > 0) {
             // A list's item of strings joined over lines, each at the
             // item's column (openssl's and libsodium's test vectors); not
-            // at column 0, where a text stripped of its blanks has them.
+            // at column 0, where a text stripped of its blanks has them,
+            // and so not moved there either.
             column = s.startColumn;
         } else if (column != was && s.inStatement && s.topLevel && s.sawAssign && s.parens == 0 &&
                    s.previous == Tok::RParen && was == s.startColumn && start.t0 == Tok::Word &&
