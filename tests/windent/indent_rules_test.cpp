@@ -496,6 +496,11 @@ const Fixture kFixtures[] = {
      "static\nvoid *f(void);\nstatic inline\nconst char *g(void);\nclass A\n    : public B<A,\n    const C> {\n};\n"},
     {"FunctionNameAfterItsReturnTypeContinued", "static int\nname(void)\n{\nreturn 0;\n}\n",
      "static int\n    name(void)\n{\n    return 0;\n}\n", With(&windent::Style::functionNameFlat, false)},
+    // One set further in by hand stays, as far as its return type goes.
+    {"FunctionNameSetFurtherInStays",
+     "XMLPUBFUN int XMLCALL\n                    xmlF (int a,\nint b);\nint\n          g(void);\n",
+     "XMLPUBFUN int XMLCALL\n                    xmlF (int a,\n                          int b);\nint\n    g(void);\n",
+     And(With(&windent::Style::functionNameFlat, false), &windent::Style::alignContinuation, true)},
     // Not a structure's name before its brace, nor a typedef's.
     {"ReturnTypesALevelIn",
      "static int\nf(int a,\n    int b)\n{\nreturn a;\n}\nstruct s\n{\nint a;\n};\nstatic struct s *\ng(void);\n"

@@ -385,6 +385,38 @@ TEST(InferenceLimits, AMixOfTabsAndSpacesKeepsItsBlanks)
     EXPECT_EQ(windent::Reindent(repaired, again), repaired);
 }
 
+// vim's command table: continued lines set a tab in by hand, in a text of
+// four spaces a level. The output keeps them where they stand, and keeping
+// their blanks too keeps them as they are.
+TEST(InferenceLimits, ContinuedLinesSetInWithTabsKeepTheirBlanks)
+{
+    std::string text = "int f(int a)\n{\n";
+    for (int i = 0; i < 8; ++i)
+        text += "    if (a > " + std::to_string(i) + ")\n        a = g(a);\n";
+    text += "    return a;\n}\n";
+    for (int i = 0; i < 14; ++i)
+        text += "EXCMD(CMD_" + std::to_string(i) + ", \"x\",\n\tEX_BANG|EX_RANGE,\n\tADDR_LINES);\n";
+    const windent::Style found = windent::InferStyle(text, true, windent::Style(), 0);
+    EXPECT_TRUE(found.keepBlanks);
+    EXPECT_FALSE(found.tabs);
+    EXPECT_EQ(windent::Reindent(text, found), text);
+}
+
+// libxml2's headers: each function's name set in by hand to one column,
+// with tabs, under a return type, in a text of spaces. The names stay
+// only as continued lines kept with their own blanks, which neither
+// setting alone shows.
+TEST(InferenceLimits, NamesSetInWithTabsKeepTheirPlaceAndBlanks)
+{
+    const std::string declaration = "XMLPUBFUN int XMLCALL\n\t\t    xmlF\t(int a,\n\t\t\t\t int b);\n";
+    const std::string text = "struct s {\n" + Repeated("    int a;\n", 30) + "};\n" + Repeated(declaration, 12) +
+                             "int f(void)\n{\n    return 0;\n}\n";
+    const windent::Style found = windent::InferStyle(text, true, windent::Style(), 0);
+    EXPECT_FALSE(found.functionNameFlat);
+    EXPECT_TRUE(found.keepBlanks);
+    EXPECT_EQ(windent::Reindent(text, found), text);
+}
+
 // A few lines with tabs in a text of spaces are slips: they are given
 // the spaces of the rest, even where they stand at the right column.
 TEST(InferenceLimits, AFewTabsAmongSpacesAreMended)

@@ -62,9 +62,9 @@ inline int Reindenter::State::ElseColumn(const Scope &s) const
     return StatementColumn(s);
 }
 
-// A declaration continued at file level with the function's name, as in
-// "static int\nname(void)", stays at its level.
-inline bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start) const
+// Whether the line goes on with a declaration at file level with the
+// function's name, as in "static int\nname(void)".
+inline bool Reindenter::State::FunctionNameLine(const Scope &s, const LineStart &start) const
 {
     // A member function's name too, in a class (libstdc++), on the line
     // after its type: not a data member's, nor a declarator after a comma.
@@ -97,17 +97,22 @@ inline bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart 
         return false;
     switch (start.t0) {
     case Tok::Word: case Tok::Operator: case Tok::Star: case Tok::Amp: case Tok::Tilde: case Tok::Scope:
-        return FunctionNameFlat();
+        return true;
     // After a line of specifiers alone ("static\nvoid *f(void)"), the
     // return type goes on at the declaration's level too.
     case Tok::Void: case Tok::Int: case Tok::Char: case Tok::Long: case Tok::Short: case Tok::Unsigned:
     case Tok::Signed: case Tok::Float: case Tok::Double: case Tok::Bool: case Tok::Const:
-        return (s.previous == Tok::Static || s.previous == Tok::Inline || s.previous == Tok::Extern ||
-                s.previous == Tok::Constexpr) &&
-               FunctionNameFlat();
+        return s.previous == Tok::Static || s.previous == Tok::Inline || s.previous == Tok::Extern ||
+               s.previous == Tok::Constexpr;
     default:
         return false;
     }
+}
+
+// Such a line stays at the declaration's level where the style has it.
+inline bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart &start) const
+{
+    return FunctionNameLine(s, start) && FunctionNameFlat();
 }
 
 // How a long call or condition is lined up is more often its author's
@@ -124,9 +129,13 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
 {
     if (!s.inStatement || overflow_ > 0 || start.t0 == Tok::RBrace || (start.t0 == Tok::LBrace && s.parens == 0))
         return -1;
-    if (s.parens - start.closers <= 0 &&
-        (start.closers > 0 || s.templateHeaderClosed || FlatContinuation(s, start)))
+    if (s.parens - start.closers <= 0 && (start.closers > 0 || s.templateHeaderClosed))
         return -1;
+    // A function's name that goes on as a continued line may stand
+    // further in by hand, as wide as its return type: libxml2's headers
+    // set every name at one column ("XMLPUBFUN int XMLCALL\n\t\t    name").
+    if (s.parens == 0 && FunctionNameLine(s, start))
+        return !FunctionNameFlat() && was > s.startColumn && was <= previousEnd_ ? was : -1;
     // A file-level initialiser's text may go on at the declaration's
     // level, a translation macro's too ("N_(\"...\""), and so may the ";"
     // that ends it.

@@ -188,6 +188,7 @@ private:
         return Clamp(s.parenLine[slot] + Continuation());
     }
     int Clamp(int column) const { return std::max(0, std::min(column, maxColumn_)); }
+    bool FunctionNameLine(const Scope &s, const LineStart &start) const;
     bool FlatContinuation(const Scope &s, const LineStart &start) const;
     int KeptContinuation(const Scope &s, const LineStart &start, int was) const;
     bool CommentedOutCode(std::string_view rest, int was, int column) const;

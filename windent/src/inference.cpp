@@ -124,16 +124,25 @@ public:
     }
 
     // Takes `candidate` when the texts together keep more lines under it
-    // by a fortieth of their lines, and by kMixedLines at least.
-    void TakeIfKeepsManyMore(const Style &candidate)
+    // by a fortieth of their lines, and by kMixedLines at least; with
+    // `keptContinued`, the lines that the output keeps, its continued
+    // lines kept.
+    void TakeIfKeepsManyMore(const Style &candidate, bool keptContinued = false)
     {
-        const Measured before = Measure(best_);
-        const Measured after = Measure(candidate);
+        const Measured before = Measure(best_, 0, keptContinued);
+        const Measured after = Measure(candidate, 0, keptContinued);
         const size_t more = after.counts.unchanged > before.counts.unchanged
                                 ? after.counts.unchanged - before.counts.unchanged
                                 : 0;
         if (more >= kMixedLines && more * 40 >= after.counts.lines)
             best_ = candidate;
+    }
+
+    // Whether the texts together keep more lines under `a` than under
+    // `b`, their continued lines kept as the output has them.
+    bool KeepsMoreAsOutput(const Style &a, const Style &b)
+    {
+        return Measure(a, 0, true).counts.unchanged > Measure(b, 0, true).counts.unchanged;
     }
 
     bool Free(unsigned bits) const { return (fixed_ & bits) == 0; }
@@ -971,9 +980,23 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     // blanks. Those lines are the same once the others have moved, so the
     // output is judged the same way again.
     if (search.Free(kSetKeepBlanks) && !search.Best().keepBlanks && evidence.MixesBlanks()) {
+        // The lines counted are those the output keeps, its continued
+        // lines kept where it keeps them: a continued line lined up by hand
+        // stays only with its blanks too.
+        const bool asOutput = search.Best().keepContinued;
         Style s = search.Best();
         s.keepBlanks = true;
-        search.TakeIfKeepsManyMore(s);
+        search.TakeIfKeepsManyMore(s, asOutput);
+        // Names set in by hand with blanks of their own (libxml2's tabs in
+        // a text of spaces) keep their place only with their blanks, and
+        // only as continued lines kept: the names' other setting is tried
+        // with the blanks where it keeps more lines so.
+        if (!search.Best().keepBlanks && search.Free(kSetFunctionName) && asOutput) {
+            Style names = s;
+            names.functionNameFlat = !names.functionNameFlat;
+            if (search.KeepsMoreAsOutput(names, s))
+                search.TakeIfKeepsManyMore(names, true);
+        }
     }
     // Lines kept where they stand with their own blanks (--blanks=kept)
     // stay so under tabs and spaces alike, which then differ only in the
