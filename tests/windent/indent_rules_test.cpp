@@ -383,6 +383,14 @@ const Fixture kFixtures[] = {
      "class A : public QObject {\n  Q_OBJECT\n public slots:\n  void f();\n private Q_SLOTS:\n  void g();\n signals:\n  "
      "void h();\n};\n",
      With(&windent::Style::accessOffset, 1, 2)},
+    // Vim's continued lines end at the right margin, wherever that puts
+    // their start; one a few columns from where it goes ends there by
+    // chance, and moves.
+    {"ContinuedLineSetAgainstTheRightMargin",
+     "void f(void)\n{\n    semsg(_(e_string_list_or_dict_required_for_argument_nr),\n" + std::string(57, ' ') +
+         "context->arg_idx + 1);\n    x = g(a,\n" + std::string(7, ' ') + std::string(70, 'c') + ");\n}\n",
+     "void f(void)\n{\n    semsg(_(e_string_list_or_dict_required_for_argument_nr),\n" + std::string(57, ' ') +
+         "context->arg_idx + 1);\n    x = g(a,\n" + std::string(8, ' ') + std::string(70, 'c') + ");\n}\n"},
     {"ContinuationByAFixedAmount", "int x = a +\nb;\nf(a,\ng(b,\nc));\n",
      "int x = a +\n        b;\nf(a,\n        g(b,\n                c));\n", With(&windent::Style::continuation, 8)},
     {"ContinuationAlignedUnderTheParenthesis",

@@ -2,6 +2,8 @@
 // tokens, and the columns that its text reaches.
 #include "indent_state.h"
 
+#include <cstdlib>
+
 namespace windent {
 
 namespace {
@@ -125,7 +127,8 @@ inline bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart 
 // where its statement's first line moved it, with the line before or a
 // parenthesis there; a level or two in from the statement is where any
 // stray line may stand.
-int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, int was) const
+int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, int was, std::string_view rest,
+                                         int computed) const
 {
     if (!s.inStatement || overflow_ > 0 || start.t0 == Tok::RBrace || (start.t0 == Tok::LBrace && s.parens == 0))
         return -1;
@@ -175,6 +178,17 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
     const int moved = was + s.startColumn - s.startWas;
     if (moved != was && moved > s.startColumn && moved <= std::min(previousEnd_, maxColumn_) && LinedUp(s, moved, false))
         return moved;
+    // Vim's continued lines are set to end at the right margin, wherever
+    // that puts their start, most often far from where a rule would. One
+    // near there, as a line that fills its text may be once moved a few
+    // columns, goes there. A line that long in bytes may be read in
+    // pieces, which could not tell.
+    if (was > s.startColumn && std::abs(was - computed) > kMarginSlack && rest.size() < kPreviousBytes) {
+        const size_t last = rest.find_last_not_of(" \t\r");
+        const int end = last == std::string_view::npos ? was : Columns(rest.substr(0, last + 1), was);
+        if (end == kMarginEnd || end == kMarginEnd - 1)
+            return was;
+    }
     return -1;
 }
 

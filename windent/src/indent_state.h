@@ -190,7 +190,7 @@ private:
     int Clamp(int column) const { return std::max(0, std::min(column, maxColumn_)); }
     bool FunctionNameLine(const Scope &s, const LineStart &start) const;
     bool FlatContinuation(const Scope &s, const LineStart &start) const;
-    int KeptContinuation(const Scope &s, const LineStart &start, int was) const;
+    int KeptContinuation(const Scope &s, const LineStart &start, int was, std::string_view rest, int computed) const;
     bool CommentedOutCode(std::string_view rest, int was, int column) const;
     bool CommentedOutDirective(std::string_view rest, int was) const;
     bool CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const;
@@ -392,6 +392,10 @@ private:
     // The start of the last code line and where its first tokens begin, for
     // telling a continued line lined up under one of them.
     static constexpr size_t kPreviousBytes = 256;
+    // The column after the last character of a line that fills a text of
+    // 80 columns, where a line set against the right margin ends.
+    static constexpr int kMarginEnd = 79;
+    static constexpr int kMarginSlack = 4;
     static constexpr size_t kPreviousTokens = 32;
     char previousCopy_[kPreviousBytes];
     // The line is read where it stands in the piece, and from the copy once
