@@ -218,6 +218,7 @@ TEST(LongLines, ResumeTokensAndLiteralsCutAnywhere)
         {"a directive's literals", "#define S \"" + Repeat("\\\\", 1500) + "\" g(\\\nx)\nint y;\n"},
         {"a directive's comment", "#define S " + Repeat("a / b ", 500) + "/* ( */ g(\\\nx)\n"
                                   "#define T " + Repeat("a / b ", 500) + "// (\\\nx\nint y;\n"},
+        {"a directive's comment longer than a piece", "#define S a /* " + Repeat("c ", 1500) + "( */ g(\\\nx)\nint y;\n"},
     });
 }
 

@@ -99,7 +99,7 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
     size_t i = 0;
     if (!resume) {
         scanQuote_ = 0;
-        scanEscape_ = scanSlash_ = scanDone_ = false;
+        scanEscape_ = scanSlash_ = scanComment_ = scanStar_ = scanDone_ = false;
     }
     if (!first && !resume) {
         directive_.onFirstLine = false;
@@ -153,17 +153,23 @@ void Reindenter::State::ScanDirective(std::string_view text, int column, bool fi
                 scanQuote_ = 0;
             continue;
         }
+        if (scanComment_) {
+            // A comment that ends on the line is passed over ("(type, \\"
+            // then "/* unused */ size)"), in whatever pieces the line is
+            // read; nothing after one that does not end counts.
+            if (scanStar_ && c == '/')
+                scanComment_ = false;
+            scanStar_ = c == '*';
+            continue;
+        }
         if (scanSlash_) {
             scanSlash_ = false;
-            // A comment that ends on the line is passed over ("(type, \\"
-            // then "/* unused */ size)"); what follows one that does not,
-            // or a line comment, does not count.
-            const size_t end = c == '*' ? text.find("*/", i + 1) : std::string_view::npos;
-            if (end != std::string_view::npos) {
-                i = end + 1;
+            if (c == '*') {
+                scanComment_ = true;
+                scanStar_ = false;
                 continue;
             }
-            if (c == '/' || c == '*') {
+            if (c == '/') {  // a line comment
                 scanDone_ = true;
                 break;
             }

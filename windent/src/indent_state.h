@@ -486,7 +486,9 @@ private:
     char scanQuote_ = 0;       // the quote of the literal it is in, if any
     bool scanEscape_ = false;  // the literal's next byte is escaped
     bool scanSlash_ = false;   // a "/" came last
-    bool scanDone_ = false;    // a comment began: what follows does not count
+    bool scanComment_ = false;  // inside a "/*" comment, which may end further on
+    bool scanStar_ = false;     // the comment's last byte was a "*"
+    bool scanDone_ = false;    // a line comment began: what follows does not count
     int DirectiveLineColumn(std::string_view rest) const;
     // The levels that statements without braces add to a directive's
     // continued line that begins with `rest`.
