@@ -504,6 +504,12 @@ const Fixture kFixtures[] = {
      "static\nvoid *f(void);\nstatic inline\nconst char *g(void);\nclass A\n    : public B<A,\n    const C> {\n};\n"},
     {"FunctionNameAfterItsReturnTypeContinued", "static int\nname(void)\n{\nreturn 0;\n}\n",
      "static int\n    name(void)\n{\n    return 0;\n}\n", With(&windent::Style::functionNameFlat, false)},
+    // A declaration's attributes after its parameters, on a line of their
+    // own, stay where they stand (five columns in, GNU's), as far in as
+    // the line before goes.
+    {"AttributesAfterTheParametersStay",
+     "extern int atoi (const char *__nptr)\n     __THROW __wur;\nint g(void)\n                    __THROW;\n",
+     "extern int atoi (const char *__nptr)\n     __THROW __wur;\nint g(void)\n    __THROW;\n"},
     // One set further in by hand stays, as far as its return type goes.
     {"FunctionNameSetFurtherInStays",
      "XMLPUBFUN int XMLCALL\n                    xmlF (int a,\nint b);\nint\n          g(void);\n",

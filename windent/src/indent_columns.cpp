@@ -175,6 +175,12 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
           (UnderTheLineBefore(was - Continuation(), Under::Operand) ||
            (s.parens > 0 && s.parens <= kParenSlots && was - Continuation() == ParenSlotColumn(s, s.parens - 1))))))
         return was;
+    // A file-level declaration's attributes on a line of their own after
+    // its parameters ("extern int atoi (const char *__nptr)" then
+    // "     __THROW __wur;"), which GNU's headers set five columns in.
+    if (s.topLevel && s.parens == 0 && s.sawTopParen && !s.sawAssign && s.previous == Tok::RParen &&
+        start.t0 == Tok::Word && was > s.startColumn && was <= previousEnd_)
+        return was;
     const int moved = was + s.startColumn - s.startWas;
     if (moved != was && moved > s.startColumn && moved <= std::min(previousEnd_, maxColumn_) && LinedUp(s, moved, false))
         return moved;
