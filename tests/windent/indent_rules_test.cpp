@@ -700,6 +700,12 @@ const Fixture kFixtures[] = {
      "{\nx();\n}\n",
      "char *\nfind (name, n)\n     char *name;\n     int n;\n{\n    return 0;\n}\nstatic void\nput (buf)\nchar *buf;\n"
      "{\n    x();\n}\n"},
+    // And after a return type that is one word (bash's "size_t" or
+    // "PTR_T"), which with the head reads as two macros alone, but not
+    // after a macro alone that a call follows.
+    {"OldStyleParameterDeclarationsAfterAOneWordReturnType",
+     "size_t\nmalloc_usable_size (mem)\n     void *mem;\n{\nreturn 0;\n}\nM(a)\n  N(b)\n",
+     "size_t\nmalloc_usable_size (mem)\n     void *mem;\n{\n    return 0;\n}\nM(a)\nN(b)\n"},
     // And after a head whose names go on over lines (zlib's), a comment
     // among them.
     {"OldStyleParameterDeclarationsAfterAHeadOverLines",

@@ -221,8 +221,14 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     }
 
     Scope &s = scopes_.back();
+    // A function's head after a return type that is one word ("size_t\n
+    // f (a)") reads as two macros alone on their lines: its old-style
+    // parameter declarations follow the second, and begin with no call
+    // (as a table of macros would).
+    bool afterLoneMacro = false;
     if (s.macroPending && !start.empty) {
         s.macroPending = false;
+        afterLoneMacro = s.topLevel && EndsLoneMacro(start.t0) && start.t1 != Tok::LParen;
         if (EndsLoneMacro(start.t0))
             EndStatement(s);
         else
@@ -310,8 +316,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         // screen at column 0), until the function's brace.
         // A head may span lines ("f (a,\n   b)"); a comment alone on a line
         // between its lines is passed over, as the line before is.
-        const bool mayFollowHead =
-            s.topLevel && s.inStatement && !start.empty && (s.parens > 0 || (was <= 8 && start.t0 != Tok::LBrace));
+        const bool mayFollowHead = s.topLevel && (s.inStatement || afterLoneMacro) && !start.empty &&
+                                   (s.parens > 0 || (was <= 8 && start.t0 != Tok::LBrace));
         const HeadPart head = mayFollowHead ? OldStyleHeadPart(oldStyleHeadOpen_) : HeadPart::None;
         if (!start.empty)
             oldStyleHeadOpen_ = head == HeadPart::Open && s.parens > 0;
