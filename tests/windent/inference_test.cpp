@@ -385,6 +385,21 @@ TEST(InferenceLimits, AMixOfTabsAndSpacesKeepsItsBlanks)
     EXPECT_EQ(windent::Reindent(repaired, again), repaired);
 }
 
+// openssl's test vectors: each item's first line a continuation in from
+// its brace, its strings joined under it. The counts favour lists aligned
+// with a continuation of 2, which puts the joined strings right and the
+// first lines not; the output keeps every line with lists not aligned.
+TEST(InferenceLimits, ListsAlignedAsTheOutputKeepsMostLines)
+{
+    const std::string entry = "    { NID_secp521r1, NID_sha256,\n        \"1c1b641d0511a062\"\n        \"9027e57f18a45403\"\n"
+                              "        \"0237aede5f4ab1fc\"\n        \"80d976c2cd497fd6\",\n        \"02c4e660609e99be\"\n"
+                              "        \"a2a9d07957b028f7\" },\n";
+    const std::string text = "static const struct kat kats[] = {\n" + Repeated(entry, 12) + "};\n";
+    const windent::Style found = windent::InferStyle(text, true, windent::Style(), 0);
+    EXPECT_FALSE(found.alignLists);
+    EXPECT_EQ(windent::Reindent(text, found), text);
+}
+
 // vim's command table: continued lines set a tab in by hand, in a text of
 // four spaces a level. The output keeps them where they stand, and keeping
 // their blanks too keeps them as they are.

@@ -145,6 +145,14 @@ public:
         return Measure(a, 0, true).counts.unchanged > Measure(b, 0, true).counts.unchanged;
     }
 
+    // Whether the best style's count moves a tenth of the texts' lines or
+    // more.
+    bool MovesATenth()
+    {
+        const LineCounts counts = Measure(best_).counts;
+        return (counts.lines - counts.unchanged) * 10 >= counts.lines;
+    }
+
     bool Free(unsigned bits) const { return (fixed_ & bits) == 0; }
 
     // Whether most calls and declarations put a blank between a name and
@@ -973,6 +981,17 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
             s.initialiserListContinuation = true;
             search.TakeIfUntold(s);
         }
+    }
+    // The counts that choose the settings leave continued lines where the
+    // settings put them; the output keeps those that line up with
+    // something. Where the other alignment of lists' lines keeps many more
+    // lines so (openssl's tables, their items' lines a continuation in,
+    // which lists aligned put a column off for lines counted), the output
+    // has it: tried where the counts moved a tenth of the lines or more.
+    if (search.Free(kSetAlignLists) && search.Best().keepContinued && search.MovesATenth()) {
+        Style s = search.Best();
+        s.alignLists = !s.alignLists;
+        search.TakeIfKeepsManyMore(s, true);
     }
     // Where the text writes the same columns with tabs and with spaces
     // alike, and keeping each line's blanks leaves many more lines as they
