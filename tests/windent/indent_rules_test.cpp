@@ -702,10 +702,10 @@ const Fixture kFixtures[] = {
      "{\n    x();\n}\n"},
     // And after a return type that is one word (bash's "size_t" or
     // "PTR_T"), which with the head reads as two macros alone, but not
-    // after a macro alone that a call follows.
+    // after a macro alone that a call or a declaration of its own follows.
     {"OldStyleParameterDeclarationsAfterAOneWordReturnType",
-     "size_t\nmalloc_usable_size (mem)\n     void *mem;\n{\nreturn 0;\n}\nM(a)\n  N(b)\n",
-     "size_t\nmalloc_usable_size (mem)\n     void *mem;\n{\n    return 0;\n}\nM(a)\nN(b)\n"},
+     "size_t\nmalloc_usable_size (mem)\n     void *mem;\n{\nreturn 0;\n}\nM(a)\n  N(b)\nR(a, b)\n  static void g(void);\n",
+     "size_t\nmalloc_usable_size (mem)\n     void *mem;\n{\n    return 0;\n}\nM(a)\nN(b)\nR(a, b)\nstatic void g(void);\n"},
     // And after a head whose names go on over lines (zlib's), a comment
     // among them.
     {"OldStyleParameterDeclarationsAfterAHeadOverLines",

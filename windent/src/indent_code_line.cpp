@@ -190,6 +190,18 @@ Reindenter::State::HeadPart Reindenter::State::OldStyleHeadPart(bool open) const
     return n > names && previousIds_[n - 1] == Tok::Comma ? HeadPart::Open : HeadPart::None;
 }
 
+namespace {
+
+// Whether a line that begins with `t` declares something other than a
+// parameter.
+bool BeginsADeclarationOfItsOwn(Tok t)
+{
+    return t == Tok::Static || t == Tok::Extern || t == Tok::Typedef || t == Tok::Inline || t == Tok::Template ||
+           t == Tok::Namespace || t == Tok::Using || t == Tok::Class || t == Tok::Virtual || t == Tok::Constexpr;
+}
+
+} // namespace
+
 int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, const TrailingComment &before)
 {
     const std::string_view rest = whole.substr(blanks);
@@ -224,11 +236,13 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     // A function's head after a return type that is one word ("size_t\n
     // f (a)") reads as two macros alone on their lines: its old-style
     // parameter declarations follow the second, and begin with no call
-    // (as a table of macros would).
+    // (as a table of macros would) nor with what no parameter has
+    // ("static void f(void);" after "RB_GENERATE_STATIC(a, b)").
     bool afterLoneMacro = false;
     if (s.macroPending && !start.empty) {
         s.macroPending = false;
-        afterLoneMacro = s.topLevel && EndsLoneMacro(start.t0) && start.t1 != Tok::LParen;
+        afterLoneMacro = s.topLevel && EndsLoneMacro(start.t0) && start.t1 != Tok::LParen &&
+                         !BeginsADeclarationOfItsOwn(start.t0);
         if (EndsLoneMacro(start.t0))
             EndStatement(s);
         else
