@@ -400,6 +400,25 @@ TEST(InferenceLimits, ListsAlignedAsTheOutputKeepsMostLines)
     EXPECT_EQ(windent::Reindent(text, found), text);
 }
 
+// nettle's test vectors: each call's arguments two continuations of 8 in
+// from it, under a unit of 2 with tabs for 8 columns. The counts that
+// find the style move those lines under any continuation; the output
+// keeps them only under one of 8.
+TEST(InferenceLimits, ContinuationAsTheOutputKeepsMostLines)
+{
+    const std::string hex = "\"" + Repeated("ab", 32) + "\"";
+    const std::string half = "\"" + Repeated("ab", 16) + "\"";
+    const std::string call = "  check_vector_one (HEXS(" + hex + "),\n\t\t  HEXS(" + hex + "\n\t\t       " + hex +
+                             "\n\t\t       ";
+    const std::string text = "{\n  check_vector_one (HEXS(" + hex + "),\n\t\t  HEXS(" + hex + "),\n\t\t  HEXS(" + hex +
+                             "));\n" + call + hex + "),\n\t\t  HEXS(" + hex +
+                             "));\n  /* Other keys\n   * for every variant */\n" + call + half + "),\n\t\t  HEXS(" + hex +
+                             "));\n  check_vectors2 (HEXS(\"" + Repeated("ab", 48) + "\"),\n\t\t  HEXS(" + half + "));";
+    const windent::Style found = windent::InferStyle(text, true, windent::Style(), 0);
+    EXPECT_EQ(found.Continuation(), 8);
+    EXPECT_EQ(windent::Reindent(text, found), text);
+}
+
 // vim's command table: continued lines set a tab in by hand, in a text of
 // four spaces a level. The output keeps them where they stand, and keeping
 // their blanks too keeps them as they are.

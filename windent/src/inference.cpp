@@ -124,17 +124,17 @@ public:
     }
 
     // Takes `candidate` when the texts together keep more lines under it
-    // by a fortieth of their lines, and by kMixedLines at least; with
+    // by a `share`th of their lines, and by kMixedLines at least; with
     // `keptContinued`, the lines that the output keeps, its continued
     // lines kept.
-    void TakeIfKeepsManyMore(const Style &candidate, bool keptContinued = false)
+    void TakeIfKeepsManyMore(const Style &candidate, bool keptContinued = false, size_t share = 40)
     {
         const Measured before = Measure(best_, 0, keptContinued);
         const Measured after = Measure(candidate, 0, keptContinued);
         const size_t more = after.counts.unchanged > before.counts.unchanged
                                 ? after.counts.unchanged - before.counts.unchanged
                                 : 0;
-        if (more >= kMixedLines && more * 40 >= after.counts.lines)
+        if (more >= kMixedLines && more * share >= after.counts.lines)
             best_ = candidate;
     }
 
@@ -984,14 +984,41 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     }
     // The counts that choose the settings leave continued lines where the
     // settings put them; the output keeps those that line up with
-    // something. Where the other alignment of lists' lines keeps many more
-    // lines so (openssl's tables, their items' lines a continuation in,
-    // which lists aligned put a column off for lines counted), the output
-    // has it: tried where the counts moved a tenth of the lines or more.
+    // something. Where another value of the settings that place continued
+    // lines keeps many more lines so, the output has it: the alignment of
+    // lists' lines (openssl's tables, their items' lines a continuation in,
+    // which lists aligned put a column off for lines counted), of other
+    // continued lines, the continuation's amount (nettle's arguments two
+    // continuations of 8 in) and where lists' lines go. Tried only where
+    // the counts moved a tenth of the lines or more, and taken only where
+    // it keeps a tenth more: the output then moves as many under the
+    // counts' choice, and is judged the same way again.
     if (search.Free(kSetAlignLists) && search.Best().keepContinued && search.MovesATenth()) {
         Style s = search.Best();
         s.alignLists = !s.alignLists;
-        search.TakeIfKeepsManyMore(s, true);
+        search.TakeIfKeepsManyMore(s, true, 10);
+        if (search.Free(kSetAlign)) {
+            s = search.Best();
+            s.alignContinuation = !s.alignContinuation;
+            search.TakeIfKeepsManyMore(s, true, 10);
+        }
+        if (search.Free(kSetContinuation)) {
+            for (int amount : ContinuationAmounts(search.Best().indentWidth)) {
+                s = search.Best();
+                s.continuation = amount;
+                if (s != search.Best())
+                    search.TakeIfKeepsManyMore(s, true, 10);
+            }
+        }
+        if (search.Free(kSetListBody)) {
+            for (int v = 0; v < 3; ++v) {
+                s = search.Best();
+                s.listContinuation = v == 1;
+                s.initialiserListContinuation = v == 2;
+                if (s != search.Best())
+                    search.TakeIfKeepsManyMore(s, true, 10);
+            }
+        }
     }
     // Where the text writes the same columns with tabs and with spaces
     // alike, and keeping each line's blanks leaves many more lines as they
