@@ -391,6 +391,11 @@ const Fixture kFixtures[] = {
          "context->arg_idx + 1);\n    x = g(a,\n" + std::string(7, ' ') + std::string(70, 'c') + ");\n}\n",
      "void f(void)\n{\n    semsg(_(e_string_list_or_dict_required_for_argument_nr),\n" + std::string(57, ' ') +
          "context->arg_idx + 1);\n    x = g(a,\n" + std::string(8, ' ') + std::string(70, 'c') + ");\n}\n"},
+    // A comment's inner line set right of where it stood, to the text after
+    // its "/*", with code after the comment's end that opens a list: that
+    // code goes from its level as far as the line moved, so that the
+    // list's lines come out the same on a second run (found by the fuzzer).
+    {"CodeAfterACommentsEndOnALineItMoved", "{#\n (}\n /*x\n{*/={\nx\n", "{#\n (}\n/*x\n  {*/={\n    x\n"},
     {"ContinuationByAFixedAmount", "int x = a +\nb;\nf(a,\ng(b,\nc));\n",
      "int x = a +\n        b;\nf(a,\n        g(b,\n                c));\n", With(&windent::Style::continuation, 8)},
     {"ContinuationAlignedUnderTheParenthesis",

@@ -338,7 +338,12 @@ size_t Reindenter::State::Line(std::string_view text, std::string_view end)
             start.empty = false;
             start.t0 = token.id;
         }
-        FeedTokens(rest, Column(start));
+        // The code after the comment's end goes from its level, where the
+        // input had it as far from the line's column as the output has.
+        const int level = Column(start);
+        if (values_.keepContinued)
+            lineWas_ = was - (column - level);
+        FeedTokens(rest, level);
     } else if (rest[0] == '#' && lexer_.mode == Mode::Code) {
         const bool keep = KeepPreprocessor();
         column = keep || formatOff_ ? was : 0;
