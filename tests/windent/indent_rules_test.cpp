@@ -292,6 +292,13 @@ const Fixture kFixtures[] = {
     // Nor where the item's line moves to column 0, which the rule would
     // not keep on a second run.
     {"ListItemOfStringsNotMovedToColumnZero", ",\n  {\"a\"\n  \"b\"};\n", ",\n{\"a\"\n        \"b\"};\n"},
+    // nginx's headers: each row's items under its first call's argument.
+    // An item that stands nowhere in particular goes under the one before,
+    // set there by hand.
+    {"TableItemUnderTheItemBeforeSetByHand",
+     "static t h[] = {\n    { ngx_string(\"If-Match\"),\n                 offsetof(t, if_match),\n   process },\n};\n",
+     "static t h[] = {\n    { ngx_string(\"If-Match\"),\n                 offsetof(t, if_match),\n                 process },\n"
+     "};\n"},
     // e2fsprogs' structures: a comment in the margin before a member that
     // stands where the members go keeps the line where it is.
     {"CommentInTheMarginBeforeCode",

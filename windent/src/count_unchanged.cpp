@@ -111,6 +111,7 @@ bool Reindenter::State::SameLineBefore(const State &a, const State &b)
     if (!a.values_.keepContinued && !b.values_.keepContinued)
         return true;
     return a.previousEnd_ == b.previousEnd_ && a.previousColumn_ == b.previousColumn_ &&
+           a.followColumn_ == b.followColumn_ && a.followDepth_ == b.followDepth_ &&
            a.trailing_.was == b.trailing_.was && a.trailing_.now == b.trailing_.now &&
            a.previousLength_ == b.previousLength_ && a.previousTokens_ == b.previousTokens_ &&
            a.previousItem_ == b.previousItem_ && a.numberRow_.end == b.numberRow_.end &&

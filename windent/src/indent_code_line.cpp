@@ -318,6 +318,8 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         ++counts.operatorLinesAfterOperands;
     if (s.inStatement && s.tightAngles > 0)
         ++counts.linesInTemplateArguments;
+    int computedColumn = column;  // where the settings put the line, before any rule keeps it
+    const bool itemLine = s.kind == ScopeKind::List && !s.inStatement && s.rowsBegun;
     if (values_.keepContinued) {
         // Where the declaration's level stood, for the lines that go on
         // from it: as far left of the line as that is placed left of it.
@@ -373,6 +375,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             return got > 1 && Columns(rest.substr(0, batch[1].offset), was) == column;
         };
         const int computed = column;
+        computedColumn = column;
         if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow || includedRows)) {
             column = was;
         } else if (holds && rowColumn >= 0) {
@@ -448,6 +451,14 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             column = was;
         } else if (holds && column < was && (ListItemLinedUp(s, start, was) || GotoLabelKept(s, start, was))) {
             column = was;
+        } else if (column != was && s.kind == ScopeKind::List && !s.inStatement && s.rowsBegun && followColumn_ >= 0 &&
+                   followDepth_ == scopes_.size() && !start.empty && start.t0 != Tok::RBrace &&
+                   start.t0 != Tok::LBrace) {
+            // A table's item on a line of its own that stands nowhere in
+            // particular goes under the one before, which its author set
+            // apart from where the settings put it (nginx's headers, each
+            // row's items under its first call's argument).
+            column = followColumn_;
         } else if (holds && column != was && afterConditional_ && start.t0 == Tok::LBrace && !s.inStatement &&
                    !s.justIntroduced && s.parens == 0 && !s.topLevel && was == s.closeColumn) {
             column = was;  // such a block's brace may stand where its function's does
@@ -518,8 +529,14 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         expressionColumn_ = Columns(rest.substr(0, batch[1].offset), column);
     // A comment alone on its line is passed over: the next line lines up
     // with the code before it.
-    if (values_.keepContinued && !start.empty)
+    if (values_.keepContinued && !start.empty) {
         RememberLine(rest, column, batch, got, BeginsAnItem(s));
+        followColumn_ = itemLine && column == was && column != computedColumn && start.t0 != Tok::RBrace &&
+                                start.t0 != Tok::LBrace
+                            ? column
+                            : -1;
+        followDepth_ = scopes_.size();
+    }
     bool first = true;
     StartCounting(column);
     if (macroBlock == MacroBlock::Begins)

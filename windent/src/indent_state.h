@@ -417,6 +417,11 @@ private:
     Tok previousIds_[kPreviousTokens];
     size_t previousTokens_ = 0;
     bool previousItem_ = false;  // the line before began a list's item
+    // The column of the line before where it began an item of a list off
+    // the column the settings give it, and stayed there, with the scopes
+    // open at its start; -1 where it did not.
+    int followColumn_ = -1;
+    size_t followDepth_ = 0;
     bool LinedUp(const Scope &s, int was, bool byLevels = true) const;
     // Whether a column is that of one of the line before's first tokens,
     // or (Item) of one that a table's item continued on the next line may
