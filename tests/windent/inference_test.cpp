@@ -417,6 +417,9 @@ TEST(InferenceLimits, ContinuationAsTheOutputKeepsMostLines)
     const windent::Style found = windent::InferStyle(text, true, windent::Style(), 0);
     EXPECT_EQ(found.Continuation(), 8);
     EXPECT_EQ(windent::Reindent(text, found), text);
+    // Lists' alignment given leaves the rest to the same test.
+    const windent::Style given = windent::InferStyle(text, true, windent::Style(), windent::kSetAlignLists);
+    EXPECT_EQ(given.Continuation(), 8);
 }
 
 // vim's command table: continued lines set a tab in by hand, in a text of

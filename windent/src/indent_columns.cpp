@@ -186,9 +186,9 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
         return moved;
     // Vim's continued lines are set to end at the right margin, wherever
     // that puts their start, most often far from where a rule would. One
-    // near there, as a line that fills its text may be once moved a few
-    // columns, goes there. A line that long in bytes may be read in
-    // pieces, which could not tell.
+    // within a few columns of there may be a line that fills its text,
+    // moved by an edit: it goes there. A line that long in bytes may be
+    // read in pieces, which could not tell.
     if (was > s.startColumn && std::abs(was - computed) > kMarginSlack && rest.size() < kPreviousBytes) {
         const size_t last = rest.find_last_not_of(" \t\r");
         const int end = last == std::string_view::npos ? was : Columns(rest.substr(0, last + 1), was);

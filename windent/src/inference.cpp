@@ -993,10 +993,12 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     // the counts moved a tenth of the lines or more, and taken only where
     // it keeps a tenth more: the output then moves as many under the
     // counts' choice, and is judged the same way again.
-    if (search.Free(kSetAlignLists) && search.Best().keepContinued && search.MovesATenth()) {
+    if (search.Best().keepContinued && search.MovesATenth()) {
         Style s = search.Best();
-        s.alignLists = !s.alignLists;
-        search.TakeIfKeepsManyMore(s, true, 10);
+        if (search.Free(kSetAlignLists)) {
+            s.alignLists = !s.alignLists;
+            search.TakeIfKeepsManyMore(s, true, 10);
+        }
         if (search.Free(kSetAlign)) {
             s = search.Best();
             s.alignContinuation = !s.alignContinuation;
