@@ -318,8 +318,11 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         ++counts.operatorLinesAfterOperands;
     if (s.inStatement && s.tightAngles > 0)
         ++counts.linesInTemplateArguments;
-    int computedColumn = column;  // where the settings put the line, before any rule keeps it
-    const bool itemLine = s.kind == ScopeKind::List && !s.inStatement && s.rowsBegun;
+    const int computed = column;  // where the settings put the line, before any rule keeps it
+    // A table's item on a line of its own, after the list's first line:
+    // one kept apart from where the settings put it leads the next.
+    const bool itemLine = s.kind == ScopeKind::List && !s.inStatement && s.rowsBegun && !start.empty &&
+                          start.t0 != Tok::RBrace && start.t0 != Tok::LBrace;
     if (values_.keepContinued) {
         // Where the declaration's level stood, for the lines that go on
         // from it: as far left of the line as that is placed left of it.
@@ -374,8 +377,6 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         const auto secondTokenAtColumn = [&] {
             return got > 1 && Columns(rest.substr(0, batch[1].offset), was) == column;
         };
-        const int computed = column;
-        computedColumn = column;
         if (holds && column != was && (oldStyleFirst || oldStyleNext || flushRow || includedRows)) {
             column = was;
         } else if (holds && rowColumn >= 0) {
@@ -451,9 +452,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             column = was;
         } else if (holds && column < was && (ListItemLinedUp(s, start, was) || GotoLabelKept(s, start, was))) {
             column = was;
-        } else if (column != was && s.kind == ScopeKind::List && !s.inStatement && s.rowsBegun && followColumn_ >= 0 &&
-                   followDepth_ == scopes_.size() && !start.empty && start.t0 != Tok::RBrace &&
-                   start.t0 != Tok::LBrace) {
+        } else if (column != was && itemLine && followColumn_ >= 0 && followDepth_ == scopes_.size()) {
             // A table's item on a line of its own that stands nowhere in
             // particular goes under the one before, which its author set
             // apart from where the settings put it (nginx's headers, each
@@ -531,10 +530,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
     // with the code before it.
     if (values_.keepContinued && !start.empty) {
         RememberLine(rest, column, batch, got, BeginsAnItem(s));
-        followColumn_ = itemLine && column == was && column != computedColumn && start.t0 != Tok::RBrace &&
-                                start.t0 != Tok::LBrace
-                            ? column
-                            : -1;
+        followColumn_ = itemLine && column == was && column != computed ? column : -1;
         followDepth_ = scopes_.size();
     }
     bool first = true;

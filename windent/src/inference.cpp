@@ -993,34 +993,13 @@ Style InferStyle(const std::vector<Sample> &samples, const Style &given, unsigne
     // the counts moved a tenth of the lines or more, and taken only where
     // it keeps a tenth more: the output then moves as many under the
     // counts' choice, and is judged the same way again.
+    // Each candidate differs from the best in its own setting alone, so
+    // that one taken leaves the others what they would be from it.
     if (search.Best().keepContinued && search.MovesATenth()) {
-        Style s = search.Best();
-        if (search.Free(kSetAlignLists)) {
-            s.alignLists = !s.alignLists;
-            search.TakeIfKeepsManyMore(s, true, 10);
-        }
-        if (search.Free(kSetAlign)) {
-            s = search.Best();
-            s.alignContinuation = !s.alignContinuation;
-            search.TakeIfKeepsManyMore(s, true, 10);
-        }
-        if (search.Free(kSetContinuation)) {
-            for (int amount : ContinuationAmounts(search.Best().indentWidth)) {
-                s = search.Best();
-                s.continuation = amount;
-                if (s != search.Best())
-                    search.TakeIfKeepsManyMore(s, true, 10);
-            }
-        }
-        if (search.Free(kSetListBody)) {
-            for (int v = 0; v < 3; ++v) {
-                s = search.Best();
-                s.listContinuation = v == 1;
-                s.initialiserListContinuation = v == 2;
-                if (s != search.Best())
-                    search.TakeIfKeepsManyMore(s, true, 10);
-            }
-        }
+        for (unsigned bit : {kSetAlignLists, kSetAlign, kSetContinuation, kSetListBody})
+            if (search.Free(bit))
+                for (const Style &other : OtherValues(search.Best(), bit))
+                    search.TakeIfKeepsManyMore(other, true, 10);
     }
     // Where the text writes the same columns with tabs and with spaces
     // alike, and keeping each line's blanks leaves many more lines as they
