@@ -398,6 +398,16 @@ const Fixture kFixtures[] = {
          "context->arg_idx + 1);\n    x = g(a,\n" + std::string(7, ' ') + std::string(70, 'c') + ");\n}\n",
      "void f(void)\n{\n    semsg(_(e_string_list_or_dict_required_for_argument_nr),\n" + std::string(57, ' ') +
          "context->arg_idx + 1);\n    x = g(a,\n" + std::string(8, ' ') + std::string(70, 'c') + ");\n}\n"},
+    // A continued line that lines up with nothing but a level in from its
+    // statement stays where its author set it, unless a tab sets it there
+    // in a text of spaces: such a line came from elsewhere, and goes where
+    // the settings put it. A tab is a text's own where it writes tabs.
+    {"ContinuedLineSetByATabInATextOfSpaces",
+     "void f(void)\n{\n    x = g(a,\n\tb);\n    y = g(a,\n        b);\n}\n",
+     "void f(void)\n{\n    x = g(a,\n          b);\n    y = g(a,\n        b);\n}\n",
+     With(&windent::Style::alignContinuation, true)},
+    {"ContinuedLineSetByATabInATextOfTabs", "void f(void)\n{\n\tx = g(a,\n\t\tb);\n}\n",
+     "void f(void)\n{\n\tx = g(a,\n\t\tb);\n}\n", And(Tabs(), &windent::Style::alignContinuation, true)},
     // A comment's inner line set right of where it stood, to the text after
     // its "/*", with code after the comment's end that opens a list: that
     // code goes from its level as far as the line moved, so that the

@@ -127,8 +127,11 @@ inline bool Reindenter::State::FlatContinuation(const Scope &s, const LineStart 
 // where its statement's first line moved it, with the line before or a
 // parenthesis there; a level or two in from the statement is where any
 // stray line may stand.
+// A line indented with a tab in a text of spaces, no tab's width given,
+// was not lined up as the text's own lines are (code pasted from
+// elsewhere): that it happens to line up with something keeps it nowhere.
 int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, int was, std::string_view rest,
-                                         int computed) const
+                                         int computed, std::string_view blanks) const
 {
     if (!s.inStatement || overflow_ > 0 || start.t0 == Tok::RBrace || (start.t0 == Tok::LBrace && s.parens == 0))
         return -1;
@@ -164,7 +167,9 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
     if (was == 0 && start.t0 == Tok::Literal && (s.parens > 0 || s.sawAssign) && s.startWas > 0 &&
         s.startColumn > 0 && (previousColumn_ == 0 || previousColumn_ == s.startColumn))
         return was;
-    if (was > s.startColumn && was <= std::min(previousEnd_, maxColumn_) &&
+    const bool foreignTab = blanks.find('\t') != std::string_view::npos && !Tabs() && values_.tabWidth == 0 &&
+                            !values_.keepBlanks;
+    if (was > s.startColumn && was <= std::min(previousEnd_, maxColumn_) && !foreignTab &&
         (LinedUp(s, was) ||
          // A conditional's "?" that begins its line may go in by a
          // continuation from where its condition begins on the line
@@ -182,7 +187,7 @@ int Reindenter::State::KeptContinuation(const Scope &s, const LineStart &start, 
         start.t0 == Tok::Word && was > s.startColumn && was <= previousEnd_)
         return was;
     const int moved = was + s.startColumn - s.startWas;
-    if (moved != was && moved > s.startColumn && moved <= std::min(previousEnd_, maxColumn_) && LinedUp(s, moved, false))
+    if (!foreignTab && moved != was && moved > s.startColumn && moved <= std::min(previousEnd_, maxColumn_) && LinedUp(s, moved, false))
         return moved;
     // Vim's continued lines are set to end at the right margin, wherever
     // that puts their start, most often far from where a rule would. One

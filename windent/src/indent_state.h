@@ -190,7 +190,8 @@ private:
     int Clamp(int column) const { return std::max(0, std::min(column, maxColumn_)); }
     bool FunctionNameLine(const Scope &s, const LineStart &start) const;
     bool FlatContinuation(const Scope &s, const LineStart &start) const;
-    int KeptContinuation(const Scope &s, const LineStart &start, int was, std::string_view rest, int computed) const;
+    int KeptContinuation(const Scope &s, const LineStart &start, int was, std::string_view rest, int computed,
+                         std::string_view blanks) const;
     bool CommentedOutCode(std::string_view rest, int was, int column) const;
     bool CommentedOutDirective(std::string_view rest, int was) const;
     bool CommentHeadsALabel(const Scope &s, std::string_view rest, int was) const;
