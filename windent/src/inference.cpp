@@ -127,10 +127,18 @@ public:
     // by a `share`th of their lines, and by kMixedLines at least; with
     // `keptContinued`, the lines that the output keeps, its continued
     // lines kept.
+    // One text: the count of `candidate` may stop once it can no longer
+    // keep that many more. As it keeps no more lines than it counts, it
+    // must keep a share/(share - 1)th of what the best keeps, whatever
+    // lines it counts.
     void TakeIfKeepsManyMore(const Style &candidate, bool keptContinued = false, size_t share = 40)
     {
         const Measured before = Measure(best_, 0, keptContinued);
-        const Measured after = Measure(candidate, 0, keptContinued);
+        const size_t kept = before.counts.unchanged;
+        const size_t mustKeep = std::max(kept + kMixedLines, (kept * share + share - 2) / (share - 1));
+        const Measured after = Measure(candidate, texts_.size() == 1 ? mustKeep : 0, keptContinued);
+        if (after.keepsFewerThan > 0)
+            return;
         const size_t more = after.counts.unchanged > before.counts.unchanged
                                 ? after.counts.unchanged - before.counts.unchanged
                                 : 0;
