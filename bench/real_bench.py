@@ -30,7 +30,7 @@ clang-format with the project's own .clang-format where it has one and an
 approximation otherwise (includes never sorted). clang-format may join and
 split lines: its lines are matched to the original's with difflib.
 
-Speed: windent's MB/s (fastest of three runs) and peak memory on each style's
+Speed: windent's MB/s (fastest of seven runs) and peak memory on each style's
 files joined and repeated to about --mb MB (where inferring the style still
 costs a share) and to about --big-mb MB (the streaming rate), and its seconds
 per MB on the first beside those of GNU indent (apt-get install indent) and
@@ -377,7 +377,7 @@ def speed(tools, corpus, style, files, megabytes, big_megabytes, work, clang_arg
             for _ in range(copies):
                 f.write(data)
         size = len(data) * copies / 1e6
-        windent_s = seconds([WINDENT, "-", "-"], repeated, runs=3)
+        windent_s = seconds([WINDENT, "-", "-"], repeated, runs=7)
         figures[f"{label}MB"] = size
         figures[f"windent {label}MB/s"] = size / windent_s if windent_s else None
         figures[f"windent {label}peak MiB"] = peak_rss_kib([WINDENT, "-", "-"], repeated) / 1024
