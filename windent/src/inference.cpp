@@ -135,7 +135,8 @@ public:
     {
         const Measured before = Measure(best_, 0, keptContinued);
         const size_t kept = before.counts.unchanged;
-        const size_t mustKeep = std::max(kept + kMixedLines, (kept * share + share - 2) / (share - 1));
+        const size_t byShare = share > 1 ? (kept * share + share - 2) / (share - 1) : kept;
+        const size_t mustKeep = std::max(kept + kMixedLines, byShare);
         const Measured after = Measure(candidate, texts_.size() == 1 ? mustKeep : 0, keptContinued);
         if (after.keepsFewerThan > 0)
             return;
