@@ -71,6 +71,21 @@ template <typename T> bool SameBytes(const std::vector<T> &a, const std::vector<
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
+// How many of the text's `stretches` (as many as the most points any
+// count took, and the lines after them) a count whose style differs from
+// `run`'s in `fields` would count itself, taking over the others from it:
+// those whose lines read one of the fields, and those that `run` never
+// reached, having given up or run out of budget.
+size_t StretchesToCountAgain(const CountCheckpoints::Run &run, unsigned fields, size_t stretches)
+{
+    size_t again = stretches - run.points.size();
+    for (const std::shared_ptr<const CountCheckpoints::Point> &point : run.points)
+        again += (point->reads & fields) != 0 ? 1 : 0;
+    if (!run.ended || (run.last.fieldsRead & fields) != 0)
+        ++again;
+    return again;
+}
+
 } // namespace
 
 // Byte for byte where a member is a plain structure: padding that differs
@@ -203,22 +218,30 @@ LineCounts CountUnchanged(std::string_view text, const Style &style, LexedText *
         state.mustKeep_ = mustKeep;
         state.textLines_ = lexed->lineEnds.size();
     }
-    // The earlier count whose style differs from this one in the fewest
-    // fields, the latest of those.
+    // The earlier count that leaves the fewest stretches to count again:
+    // of those, the one whose style differs from this one in the fewest
+    // fields, as its state is likelier to be met again after a stretch
+    // that differs; the latest of those.
     const CountCheckpoints::Run *source = nullptr;
     unsigned differ = 0;
+    size_t leastAgain = SIZE_MAX;
     int fewest = 33;
     if (lexed->complete) {
+        size_t stretches = 0;
+        for (const CountCheckpoints::Run &run : all.runs)
+            stretches = std::max(stretches, run.points.size());
         for (const CountCheckpoints::Run &run : all.runs) {
             // Every line reads whether continued lines are kept: a count
             // of the other kind has nothing to hand over.
             if (run.style.keepContinued != style.keepContinued)
                 continue;
             const unsigned fields = DifferentFields(run.style, style);
+            const size_t again = StretchesToCountAgain(run, fields, stretches);
             int bits = 0;
             for (unsigned f = fields; f != 0; f &= f - 1)
                 ++bits;
-            if (bits <= fewest) {
+            if (again < leastAgain || (again == leastAgain && bits <= fewest)) {
+                leastAgain = again;
                 fewest = bits;
                 source = &run;
                 differ = fields;
