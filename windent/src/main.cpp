@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fileio.h"
+#include "heap_pages.h"
 #include "indenter.h"
 #include "inference.h"
 #include "like_files.h"
@@ -245,6 +246,7 @@ int Run(const windent::Options &options)
 
 int main(int argc, char **argv)
 {
+    windent::PrepareHeap();
     fileio::UseBinaryStandardStreams();
     fileio::RemoveTemporariesOnInterrupt();
     windent::Options options;
