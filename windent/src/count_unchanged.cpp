@@ -19,7 +19,7 @@ struct CountCheckpoints {
         // After every kCheckpointBytes of text, in order; shared with the
         // count that this one took over from where it did.
         std::vector<std::shared_ptr<const Point>> points;
-        bool full = false;  // the budget ran out: no more points
+        bool full = false;  // the budget ran out, or scopes nested too deep: no more points
         bool ended = false;  // `last` holds what the lines after the last point added
         LineCounts last;
     };
@@ -169,7 +169,7 @@ void Reindenter::State::TakeCheckpoint(size_t offset)
     atCheckpoint_ = counts;
     const size_t cost = sizeof(CountCheckpoints::Point) + scopes_.size() * sizeof(Scope) +
                         conditionals_.size() * sizeof(Conditional);
-    if (run.full || checkpoints_->bytes + cost > kCheckpointBudget) {
+    if (run.full || scopes_.size() > kCheckpointScopes || checkpoints_->bytes + cost > kCheckpointBudget) {
         run.full = true;  // a later point would stand in the place of this one
         return;
     }

@@ -39,7 +39,12 @@ const size_t kBatch = 64;
 // setting (access specifiers' offset, a template's declaration) counts
 // again; the budget bounds what the points cost in memory.
 const size_t kCheckpointBytes = 2048;
-const size_t kCheckpointBudget = 8 << 20;
+const size_t kCheckpointBudget = 7 << 20;
+// No count keeps its state where more scopes than this are open, nor
+// after: code does not nest so deep, and such a point would cost up to
+// kMaxScopes scopes of the budget (120 KiB), which a text of a million
+// nested braces would spend on a few dozen points.
+const size_t kCheckpointScopes = 64;
 // The fields that every line reads: the unit, the tab width and the
 // deepest column come from them, whether continued lines may stay
 // decides what is remembered of a line, and whether a line keeps its own
