@@ -693,6 +693,12 @@ const Fixture kFixtures[] = {
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n",
      "void f() {\n    x();\n#ifndef A\n    {\n    int n;\n    g(n);\n    }\n#else\n{\n    int m;\n}\n#endif\n"
      "#if B\n    {\n        int k;\n    }\n#endif\n}\n"},
+    // A goto label first in such a block tells nothing of its level: it
+    // goes to column 0, the level around the block here.
+    {"BlockOfAConditionalBranchBeginningWithALabel",
+     "void f(void)\n{\nif (a) {\n#else\n} {\n    again:\nx();\n}\n}\n",
+     "void f(void)\n{\nif (a) {\n#else\n} {\nagain:\n  x();\n}\n}\n",
+     With(&windent::Style::whitesmiths, true, 2)},
     // Code in "#if 0" never counts: what it opens is not open after it.
     {"WhatIfZeroOpensIsClosedAfterIt",
      "void f(void) {\n#if 0\n    if (a) {\n#endif\n    if (b) {\n        g();\n    }\n#if 0 /* old */\n    }\n#endif\n}\n"

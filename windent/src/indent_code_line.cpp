@@ -250,12 +250,14 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
         start.afterMacro = !s.topLevel && s.kind == ScopeKind::Code;
     }
     const std::string_view original = whole.substr(0, blanks);
-    if (s.flatBase >= 0) {
+    if (s.flatBase >= 0 && !GotoLabel(s, start)) {
         // Some code puts a block that only one branch of a conditional
         // has on the level of the code around it ("#ifndef X\n{\n\tint
         // n;"): its first line tells. Not only where lines are kept: the
         // counts that find the style must see its body where it stands,
-        // or its braces inside pass for another style's.
+        // or its braces inside pass for another style's. A goto label
+        // tells nothing: it goes to column 0 at any level, where it would
+        // tell otherwise once re-indented.
         if (!start.empty && start.t0 != Tok::RBrace && was == s.flatBase)
             s.base = s.flatBase;
         s.flatBase = -1;
