@@ -74,8 +74,8 @@ template <typename T> bool SameBytes(const std::vector<T> &a, const std::vector<
 // How many of the text's `stretches` (as many as the most points any
 // count took, and the lines after them) a count whose style differs from
 // `run`'s in `fields` would count itself, taking over the others from it:
-// those whose lines read one of the fields, and those that `run` never
-// reached, having given up or run out of budget.
+// those whose lines read one of the fields, and those that `run` kept no
+// point for, having given up or stopped keeping them.
 size_t StretchesToCountAgain(const CountCheckpoints::Run &run, unsigned fields, size_t stretches)
 {
     size_t again = stretches - run.points.size();

@@ -16,7 +16,10 @@ void PrepareHeap()
 {
     const uintptr_t kLargePage = uintptr_t(2) << 20;
     // Every later growth of the heap adds this much too, which costs
-    // address space only until it is written.
+    // address space only until it is written. Setting it also keeps the
+    // size from which glibc maps a block of its own at 128 KiB, where it
+    // would otherwise grow as such blocks are freed: a line's memory grows
+    // by remapping only a block so mapped.
     if (mallopt(M_TOP_PAD, 16 << 20) == 0)
         return;
     // A block below the size that glibc maps on its own, larger than what
