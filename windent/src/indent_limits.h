@@ -37,9 +37,9 @@ const size_t kBatch = 64;
 // many bytes, within a budget for all the counts of the text. The shorter
 // the stretch, the fewer lines a count that differs in a rarely read
 // setting (access specifiers' offset, a template's declaration) counts
-// again; the budget bounds what the points cost in memory, 2 MiB short of
-// what it could be, as the heap's large pages (see heap_pages.h) may hold
-// that much more than is written to them.
+// again; the budget bounds what the points cost in memory, and leaves
+// room for the heap's large pages (heap_pages.h), which may hold up to
+// 2 MiB more than is written to them.
 const size_t kCheckpointBytes = 2048;
 const size_t kCheckpointBudget = 7 << 20;
 // No count keeps its state where more scopes than this are open, nor
