@@ -445,7 +445,7 @@ int Reindenter::State::CodeLine(std::string_view whole, size_t blanks, int was, 
             // column 0, where a text stripped of its blanks has every line.
             column = was;
         } else if (column != was && s.inStatement) {
-            const int kept = KeptContinuation(s, start, was, rest, column, whole.substr(0, blanks));
+            const int kept = KeptContinuation(s, start, was, rest, column, original);
             if (kept >= 0)
                 column = kept;
         } else if (holds && column != was && start.empty &&
